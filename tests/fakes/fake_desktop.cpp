@@ -1,0 +1,233 @@
+#include "tests/fakes/fake_desktop.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace vk {
+namespace fakes {
+
+ScriptedUser& ScriptedUser::types(const std::string& text) {
+  UserStep s;
+  s.kind = UserStep::Type;
+  s.text = text;
+  steps_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedUser& ScriptedUser::pressesOk() {
+  UserStep s;
+  s.kind = UserStep::PressOk;
+  steps_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedUser& ScriptedUser::pressesCancel() {
+  UserStep s;
+  s.kind = UserStep::PressCancel;
+  steps_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedUser& ScriptedUser::waitsForTimer() {
+  UserStep s;
+  s.kind = UserStep::TimerTick;
+  steps_.push_back(std::move(s));
+  return *this;
+}
+
+ScriptedUser& ScriptedUser::meanwhile(std::function<void()> action) {
+  UserStep s;
+  s.kind = UserStep::Run;
+  s.run = std::move(action);
+  steps_.push_back(std::move(s));
+  return *this;
+}
+
+UserStep ScriptedUser::next() {
+  UserStep s = std::move(steps_.front());
+  steps_.pop_front();
+  return s;
+}
+
+WindowRef FakeDesktop::add(const std::string& title, const std::string& className, bool child) {
+  const WindowRef w = nextWindow_;
+  nextWindow_ += 0x10;
+  FakeWindow fw;
+  fw.title = title;
+  fw.className = className;
+  fw.child = child;
+  windows_[w] = fw;
+  return w;
+}
+
+WindowRef FakeDesktop::addWindow(const std::string& title, const std::string& className) {
+  return add(title, className, false);
+}
+
+WindowRef FakeDesktop::addChildWindow(const std::string& title, const std::string& className) {
+  return add(title, className, true);
+}
+
+Verdict FakeDesktop::activate(WindowRef w) {
+  const Verdict v = onActivate ? onActivate(w) : Verdict::Pass;
+  if (v == Verdict::Pass) active_ = w;
+  return v;
+}
+
+Verdict FakeDesktop::retitle(WindowRef w, const std::string& title) {
+  windows_.at(w).title = title;
+  return onRetitle ? onRetitle(w) : Verdict::Pass;
+}
+
+void FakeDesktop::copyText(const std::string& text, char* buffer, int bufferLength) {
+  if (bufferLength <= 0) return;
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(bufferLength - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
+
+bool FakeDesktop::isChild(WindowRef window) {
+  auto it = windows_.find(window);
+  return it != windows_.end() && it->second.child;
+}
+
+void FakeDesktop::title(WindowRef window, char* buffer, int bufferLength) {
+  auto it = windows_.find(window);
+  copyText(it == windows_.end() ? std::string() : it->second.title, buffer, bufferLength);
+}
+
+void FakeDesktop::className(WindowRef window, char* buffer, int bufferLength) {
+  auto it = windows_.find(window);
+  copyText(it == windows_.end() ? std::string() : it->second.className, buffer, bufferLength);
+}
+
+bool FakeDesktop::challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) {
+  challenges.push_back({window, t, r});
+  auto it = windows_.find(window);
+  if (it == windows_.end() || it->second.challengeSendFails) return false;
+  FakeWindow& w = it->second;
+  if (w.dialog != nullptr) {
+    reply = w.dialog->answersChallenge() ? w.dialog->onChallenge(t, r) : 0;
+  } else if (w.answersChallenge) {
+    reply = challengeAnswer(t, r);
+  } else if (w.answersWrongly) {
+    reply = challengeAnswer(t, r) + 1;
+  } else {
+    reply = 0;  // DefWindowProc knows nothing of the message
+  }
+  return true;
+}
+
+void FakeDesktop::hide(WindowRef window) {
+  FakeWindow& w = windows_.at(window);
+  w.visibility = Visibility::Hidden;
+  w.commands.push_back(WindowCommand::Hide);
+}
+
+void FakeDesktop::showMinimizedNoActivate(WindowRef window) {
+  FakeWindow& w = windows_.at(window);
+  w.visibility = Visibility::Minimized;
+  w.commands.push_back(WindowCommand::MinimizeNoActivate);
+}
+
+void FakeDesktop::restore(WindowRef window) {
+  FakeWindow& w = windows_.at(window);
+  w.visibility = Visibility::Normal;
+  w.commands.push_back(WindowCommand::Restore);
+  // SetActiveWindow activates it again, which runs the hooks once more.
+  restoreActivations.push_back(activate(window));
+}
+
+void FakeDesktop::postClose(WindowRef window) {
+  FakeWindow& w = windows_.at(window);
+  ++w.closeRequests;
+  w.commands.push_back(WindowCommand::PostClose);
+}
+
+void FakeDesktop::shutdownComputer() { ++shutdowns; }
+
+void FakeDesktop::seedRandom(std::uint32_t seed) {
+  seeds.push_back(seed);
+  randState_ = seed;
+}
+
+int FakeDesktop::random() {
+  if (!randomValues.empty()) {
+    const int v = randomValues.front();
+    randomValues.pop_front();
+    return v;
+  }
+  // The C runtime's linear congruential generator.
+  randState_ = randState_ * 214013u + 2531011u;
+  return static_cast<int>((randState_ >> 16) & 0x7FFF);
+}
+
+int FakeDesktop::showLockPrompt(const PromptParam& param, DialogLogic& logic) {
+  if (promptFailsToOpen) {
+    promptFailsToOpen = false;
+    return -1;
+  }
+  PromptSeen seen;
+  seen.recordIndex = param.recordIndex;
+  seen.guarded = param.window;
+  seen.title = param.title != nullptr ? param.title : "";
+
+  FakeDialogView view;
+  const WindowRef promptWindow = add("", "#32770", false);
+  windows_.at(promptWindow).dialog = &logic;
+  seen.promptWindow = promptWindow;
+
+  logic.onInit(view);
+  seen.caption = view.caption();
+  seen.passwordChar = view.passwordChar(view.focus());
+  seen.focusAfterInit = view.focus();
+  // Setting the caption is a WM_SETTEXT, then the dialog comes up active.
+  seen.retitleVerdict = retitle(promptWindow, view.caption());
+  seen.activateVerdict = activate(promptWindow);
+
+  while (!view.ended()) {
+    if (!user.hasSteps()) {
+      seen.scriptRanDry = true;
+      logic.onCommand(view, kIdCancel, kButtonClicked);
+      break;
+    }
+    UserStep step = user.next();
+    switch (step.kind) {
+      case UserStep::Type:
+        view.setItemText(view.focus(), step.text.c_str());
+        break;
+      case UserStep::PressOk:
+        logic.onCommand(view, kIdOk, kButtonClicked);
+        break;
+      case UserStep::PressCancel:
+        logic.onCommand(view, kIdCancel, kButtonClicked);
+        break;
+      case UserStep::TimerTick:
+        for (const TimerStarted& timer : view.timers()) logic.onTimer(view, timer.id);
+        break;
+      case UserStep::Run:
+        step.run();
+        break;
+    }
+  }
+
+  seen.beeps = view.beeps();
+  seen.timers = view.timers();
+  seen.messageBoxes = view.messageBoxes();
+  seen.editTextAtEnd = view.itemText(seen.focusAfterInit);
+  seen.focusAtEnd = view.focus();
+  seen.result = view.result();
+  windows_.erase(promptWindow);
+  if (active_ == promptWindow) active_ = kNoWindow;
+  prompts.push_back(seen);
+  if (afterPromptEnds) {
+    auto hook = std::move(afterPromptEnds);
+    afterPromptEnds = nullptr;
+    hook();
+  }
+  return seen.result;
+}
+
+}  // namespace fakes
+}  // namespace vk
