@@ -1,0 +1,69 @@
+#include "tests/fakes/memory_files.h"
+
+#include <cstring>
+
+namespace vk {
+namespace fakes {
+
+std::uint32_t MemoryFiles::windowsDirectory(char* buffer, std::uint32_t size) {
+  if (windowsDirFails) return 0;
+  const std::uint32_t n = static_cast<std::uint32_t>(windowsDir.size());
+  if (n + 1 > size) return n + 1;
+  std::memcpy(buffer, windowsDir.c_str(), n + 1);
+  return n;
+}
+
+bool MemoryFiles::readFile(const char* path, Bytes& contents) {
+  contents.clear();
+  log.push_back(std::string("read ") + path);
+  auto it = files.find(path);
+  if (it == files.end()) return false;
+  const std::size_t n =
+      it->second.size() < kMaxDatabaseFileBytes ? it->second.size() : kMaxDatabaseFileBytes;
+  contents.assign(it->second.begin(), it->second.begin() + static_cast<std::ptrdiff_t>(n));
+  return true;
+}
+
+bool MemoryFiles::replaceFile(const char* path, const unsigned char* data, std::size_t size) {
+  ++replaceCalls;
+  if (onReplace) onReplace(path);
+  const std::string temporary = std::string(path) + ".tmp";
+  log.push_back("create " + temporary);
+  if (createFails) return false;
+  Bytes& out = files[temporary];
+  out.clear();
+  auto drop = [&] {
+    files.erase(temporary);
+    log.push_back("remove " + temporary);
+    return false;
+  };
+  log.push_back("write " + temporary);
+  if (diskSpace >= 0 && static_cast<unsigned long long>(diskSpace) < size) {
+    // A full disk takes what fits and then fails the write.
+    out.assign(data, data + static_cast<std::size_t>(diskSpace));
+    return drop();
+  }
+  if (size != 0) out.assign(data, data + size);
+  log.push_back("close " + temporary);
+  if (closeFails) return drop();
+  log.push_back("replace " + std::string(path));
+  if (replaceFails) return drop();
+  files[path] = out;
+  files.erase(temporary);
+  return true;
+}
+
+bool MemoryFiles::deleteFile(const char* path) {
+  log.push_back(std::string("delete ") + path);
+  if (deleteFails) return false;
+  return files.erase(path) != 0;
+}
+
+std::string MemoryFiles::pathOf(const char* name) const {
+  std::string p = windowsDir;
+  if (p.empty() || p.back() != '\\') p += '\\';
+  return p + name;
+}
+
+}  // namespace fakes
+}  // namespace vk
