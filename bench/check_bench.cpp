@@ -1,0 +1,103 @@
+// One whole window check on the common path: a top-level window that matches
+// none of 60 enabled locks. Goal: under 2 microseconds per check. The window
+// system does nothing, so the figure is the check's own cost (capture,
+// lock-free scan, no mutex).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/lock_table.h"
+#include "gate/window_guard.h"
+#include "tests/fakes/fake_kernel.h"
+
+namespace vk {
+namespace {
+
+constexpr const char* kWindowTitle = "Quarterly Report 2024 - Final Draft.docx - Word Processor";
+constexpr const char* kWindowClass = "OpusApp";
+
+// Answers like an ordinary top-level window and otherwise does nothing.
+class QuietWindows final : public WindowSystem {
+ public:
+  bool isChild(WindowRef) override { return false; }
+  void title(WindowRef, char* buffer, int bufferLength) override { copy(kWindowTitle, buffer, bufferLength); }
+  void className(WindowRef, char* buffer, int bufferLength) override {
+    copy(kWindowClass, buffer, bufferLength);
+  }
+  bool challenge(WindowRef, std::uint32_t, std::uint32_t, std::uint32_t& reply) override {
+    ++challenges;
+    reply = 0;
+    return true;
+  }
+  void hide(WindowRef) override {}
+  void showMinimizedNoActivate(WindowRef) override {}
+  void restore(WindowRef) override {}
+  void postClose(WindowRef) override {}
+  void shutdownComputer() override {}
+  std::int32_t now() override { return 1700000000; }
+  void seedRandom(std::uint32_t) override {}
+  int random() override { return 1; }
+  int showLockPrompt(const PromptParam&, DialogLogic&) override { return 0; }
+
+  int challenges = 0;
+
+ private:
+  static void copy(const char* text, char* buffer, int bufferLength) {
+    std::size_t n = std::strlen(text);
+    if (n > static_cast<std::size_t>(bufferLength - 1)) n = static_cast<std::size_t>(bufferLength - 1);
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+  }
+};
+
+// 60 enabled locks as the manager leaves them: half exact titles as long as
+// the window's (so each comparison runs to the differing tail), half patterns
+// with several stars that get far into the title before failing.
+void fillTable(const LockTableView& view) {
+  for (std::uint32_t i = 0; i < kManagerLockLimit; ++i) {
+    const RecordRef r = view.record(i);
+    char title[kTitleCapacity];
+    if (i < kManagerLockLimit / 2) {
+      std::snprintf(title, sizeof title, "Quarterly Report 2024 - Final Draft.docx - Word Process%02u", i);
+      r.setWildcard(0);
+    } else {
+      std::snprintf(title, sizeof title, "*Report*20%02u*Draft*.xlsx*", i);
+      r.setWildcard(1);
+    }
+    std::memcpy(r.title(), title, std::strlen(title) + 1);
+    r.className()[0] = '\0';
+    r.setEnabled(1);
+    r.setAction(DenyAccess);
+    r.setMaxTries(3);
+    r.setRelockSeconds(600);
+    r.setDigest(digestOf("password"));
+  }
+  view.setRecordCount(kManagerLockLimit);
+}
+
+void BM_CheckWindowMatchingNoneOfSixtyLocks(benchmark::State& state) {
+  fakes::FakeKernel kernel;
+  GateState gate;
+  gateProcessAttach(gate, kernel, nullptr, 1);
+  fillTable(gate.view);
+  QuietWindows windows;
+  const WindowRef window = 0x1234;
+
+  if (checkWindow(gate, windows, window) != Verdict::Pass || kernel.totalWaits() != 0) {
+    state.SkipWithError("the window is not on the common path");
+    gateProcessDetach(gate);
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(checkWindow(gate, windows, window));
+  }
+  if (windows.challenges != 0 || kernel.totalWaits() != 0) {
+    state.SkipWithError("the common path challenged or waited");
+  }
+  gateProcessDetach(gate);
+}
+BENCHMARK(BM_CheckWindowMatchingNoneOfSixtyLocks);
+
+}  // namespace
+}  // namespace vk
