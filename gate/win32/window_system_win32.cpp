@@ -1,0 +1,113 @@
+#include "gate/win32/window_system_win32.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "gate/lock_prompt.h"
+#include "gate/window_guard.h"
+#include "platform/win32/dialog_adapter.h"
+#include "platform/win32/handle.h"
+#include "resource.h"
+
+namespace vk {
+
+namespace {
+
+static_assert(win32::kChallengeMessage == OwnWindowChallenge, "one challenge message");
+// The resource script and the prompt's logic name the same things.
+static_assert(IDD_LOCK_PROMPT == kLockPromptDialogId, "prompt dialog id");
+static_assert(IDI_PADLOCK == kGateIconId, "prompt icon id");
+static_assert(IDC_PASSWORD == kPasswordEditId, "password edit id");
+
+HWND hwndOf(WindowRef window) { return reinterpret_cast<HWND>(window); }
+
+// The prompt keeps its PromptParam under this property for its whole life.
+constexpr const char* kPromptParamProperty = "param";
+
+// RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_FRAME
+constexpr UINT kRedrawEverything = RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_FRAME;
+static_assert(kRedrawEverything == 0x407, "full redraw flags");
+
+constexpr DWORD kTokenAccess = TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY;
+static_assert(kTokenAccess == 0x28, "token access for the shutdown privilege");
+constexpr UINT kShutdownFlags = EWX_SHUTDOWN | EWX_FORCE;
+static_assert(kShutdownFlags == 5, "shut down, do not wait for applications");
+
+}  // namespace
+
+bool Win32WindowSystem::isChild(WindowRef window) {
+  return (static_cast<DWORD>(::GetWindowLongA(hwndOf(window), GWL_STYLE)) & WS_CHILD) != 0;
+}
+
+void Win32WindowSystem::title(WindowRef window, char* buffer, int bufferLength) {
+  buffer[0] = '\0';
+  ::GetWindowTextA(hwndOf(window), buffer, bufferLength);
+}
+
+void Win32WindowSystem::className(WindowRef window, char* buffer, int bufferLength) {
+  buffer[0] = '\0';
+  if (::GetClassNameA(hwndOf(window), buffer, bufferLength) == 0) buffer[0] = '\0';
+}
+
+bool Win32WindowSystem::challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) {
+  DWORD_PTR result = 0;
+  const LRESULT sent = ::SendMessageTimeoutA(hwndOf(window), OwnWindowChallenge, static_cast<WPARAM>(t),
+                                             static_cast<LPARAM>(r), SMTO_NORMAL, kChallengeTimeoutMs, &result);
+  reply = static_cast<std::uint32_t>(result);
+  return sent != 0;
+}
+
+void Win32WindowSystem::hide(WindowRef window) { ::ShowWindow(hwndOf(window), SW_HIDE); }
+
+void Win32WindowSystem::showMinimizedNoActivate(WindowRef window) {
+  ::ShowWindow(hwndOf(window), SW_SHOWMINNOACTIVE);
+}
+
+void Win32WindowSystem::restore(WindowRef window) {
+  const HWND w = hwndOf(window);
+  ::ShowWindow(w, SW_SHOWNORMAL);
+  ::SetFocus(w);
+  ::SetActiveWindow(w);
+  ::RedrawWindow(w, nullptr, nullptr, kRedrawEverything);
+}
+
+void Win32WindowSystem::postClose(WindowRef window) { ::PostMessageA(hwndOf(window), WM_CLOSE, 0, 0); }
+
+void Win32WindowSystem::shutdownComputer() {
+  if ((::GetVersion() & 0x80000000u) == 0) {
+    // The NT family: the shutdown needs the privilege enabled first.
+    HANDLE token = nullptr;
+    if (::OpenProcessToken(::GetCurrentProcess(), kTokenAccess, &token)) {
+      win32::UniqueHandle owned(token);
+      TOKEN_PRIVILEGES privileges;
+      privileges.PrivilegeCount = 1;
+      privileges.Privileges[0].Luid.LowPart = 0;
+      privileges.Privileges[0].Luid.HighPart = 0;
+      privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+      ::LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid);
+      ::AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    }
+  } else {
+    // The 95 family: the taskbar would hold the shutdown up.
+    DWORD taskbarProcess = 0;
+    ::GetWindowThreadProcessId(::FindWindowA("Shell_TrayWnd", nullptr), &taskbarProcess);
+    win32::UniqueHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, taskbarProcess));
+    ::TerminateProcess(process.get(), 0);
+  }
+  ::ExitWindowsEx(kShutdownFlags, 0);
+}
+
+std::int32_t Win32WindowSystem::now() { return static_cast<std::int32_t>(std::time(nullptr)); }
+
+void Win32WindowSystem::seedRandom(std::uint32_t seed) { std::srand(seed); }
+
+int Win32WindowSystem::random() { return std::rand(); }
+
+int Win32WindowSystem::showLockPrompt(const PromptParam& param, DialogLogic& logic) {
+  win32::DialogBinding binding(logic, kPromptParamProperty, const_cast<PromptParam*>(&param));
+  const INT_PTR result = win32::runModalDialog(module_, kLockPromptDialogId, nullptr, binding);
+  // -1: the dialog could not be created; the check treats that as a refusal.
+  return result == -1 ? 0 : static_cast<int>(result);
+}
+
+}  // namespace vk
