@@ -24,6 +24,7 @@ void LockTableView::close() {
   }
   base_ = nullptr;
   section_ = nullptr;
+  kernel_ = nullptr;
 }
 
 }  // namespace vk

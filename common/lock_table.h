@@ -151,6 +151,13 @@ class LockTableView {
   // Creates or opens the section and maps all of it. On failure base() stays null.
   // Only tests give another name, to get a table of their own.
   bool open(KernelObjects& kernel, const char* sectionName = kSectionName);
+  // A table in process memory (kSectionSize bytes, owned by the caller), for
+  // content built aside before it is put in place in the shared one.
+  bool openOver(unsigned char* memory) {
+    close();
+    base_ = memory;
+    return base_ != nullptr;
+  }
   // Unmaps the view and closes the section handle; harmless when not open.
   void close();
 

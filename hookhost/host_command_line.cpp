@@ -23,20 +23,25 @@ bool readNumber(const char*& text, std::uint32_t& value) {
 }  // namespace
 
 std::string formatHookHostArguments(const HookHostArguments& arguments) {
-  return std::to_string(arguments.managerProcess) + " " + std::to_string(arguments.readyEvent);
+  return std::to_string(arguments.readyEvent);
 }
 
 bool parseHookHostArguments(const char* text, HookHostArguments& arguments) {
   if (text == nullptr) return false;
   HookHostArguments read;
   while (isBlank(*text)) ++text;
-  if (!readNumber(text, read.managerProcess) || !isBlank(*text)) return false;
-  while (isBlank(*text)) ++text;
   if (!readNumber(text, read.readyEvent)) return false;
   while (isBlank(*text)) ++text;
-  if (*text != '\0' || read.managerProcess == 0 || read.readyEvent == 0) return false;
+  if (*text != '\0' || read.readyEvent == 0) return false;
   arguments = read;
   return true;
+}
+
+std::uint32_t RestartPacer::afterFailure() {
+  std::uint32_t pause = kFirstPauseMs;
+  for (std::uint32_t i = 0; i < failures_ && pause < kLongestPauseMs; ++i) pause *= 2;
+  if (failures_ < 64) ++failures_;
+  return pause < kLongestPauseMs ? pause : kLongestPauseMs;
 }
 
 }  // namespace vk

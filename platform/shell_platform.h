@@ -1,7 +1,7 @@
 // Port: what the manager program needs from the system around its own
 // windows: the single-instance test and hand-over, the instance mutex, the
-// hook library and its two system-wide hooks, the notification-area icon and
-// its hidden window, the icon menu, and the message loop.
+// notification-area icon and its hidden window, the icon menu, and the
+// message loop. (The hooks are the hook hosts', platform/hook_host.h.)
 //
 // The logic (manager/shell/manager_startup.h, tray_window.h) decides; the
 // Win32 adapter makes exactly the calls written beside each operation and
@@ -33,17 +33,6 @@ enum class InstanceMutexResult {
   Created,         // this process made the mutex "Vantakey"
   AlreadyExisted,  // another copy holds it: that copy is starting or running
   Failed,          // no handle; the test cannot be made
-};
-
-enum class GateLibraryStatus {
-  Loaded,          // the module and both hook procedures are at hand
-  NotFound,        // LoadLibraryA failed
-  ExportMissing,   // loaded, but "export" or "export2" is not in it
-};
-
-enum class HookKind {
-  WindowActivation,     // WH_CBT (5) with the export "export"
-  WindowMessageReturn,  // WH_CALLWNDPROCRET (12) with the export "export2"
 };
 
 class ShellPlatform {
@@ -84,24 +73,6 @@ class ShellPlatform {
   // InitCommonControlsEx with dwSize 8 and dwICC ICC_LISTVIEW_CLASSES (1).
   virtual void initCommonControls() = 0;
 
-  // --- the hook library
-  // LoadLibraryA("<the program's folder>\\vkgate.dll") into the adapter's
-  // module handle, then
-  // GetProcAddress(module, "export") and GetProcAddress(module, "export2").
-  // The module stays loaded whatever the exports (freed by freeGateLibrary).
-  virtual GateLibraryStatus loadGateLibrary() = 0;
-  // SetWindowsHookExA(5, address of "export", module, 0) for
-  // WindowActivation, SetWindowsHookExA(12, address of "export2", module, 0)
-  // for WindowMessageReturn: thread 0 makes the hook system-wide. Returns the
-  // hook handle as the table header stores it (a user handle: its value fits
-  // in 32 bits also in a 64-bit process), 0 on failure or when the library
-  // was not loaded.
-  virtual std::uint32_t installHook(HookKind kind) = 0;
-  // UnhookWindowsHookEx((HHOOK)(uintptr_t)handle). Never called with 0.
-  virtual void removeHook(std::uint32_t handle) = 0;
-  // FreeLibrary(module) when loaded; harmless otherwise.
-  virtual void freeGateLibrary() = 0;
-
   // --- the hidden tray window and its icon
   // RegisterClassA: no style, the adapter's window procedure (see
   // TrayWindowEvents), no extra bytes, the program's instance,
@@ -112,6 +83,8 @@ class ShellPlatform {
   virtual bool createTrayWindow(TrayWindowEvents& events) = 0;
   // DestroyWindow(trayWindow). Its WM_DESTROY still reaches the events.
   virtual void destroyTrayWindow() = 0;
+  // The tray window made by createTrayWindow; kNoWindow before or without it.
+  virtual WindowRef trayWindow() = 0;
   // Shell_NotifyIconA(NIM_ADD / NIM_MODIFY / NIM_DELETE, &data) with data:
   // cbSize NOTIFYICONDATAA_V1_SIZE (88 in a 32-bit build), hWnd the tray
   // window, uID 102, uFlags 7 (NIF_MESSAGE | NIF_ICON | NIF_TIP),

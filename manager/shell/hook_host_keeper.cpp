@@ -1,34 +1,53 @@
 #include "manager/shell/hook_host_keeper.h"
 
-#include <cstring>
-
 namespace vk {
 
-bool HookHostKeeper::start() {
+void HookHostKeeper::start(WindowRef trayWindow) {
   stopped_ = false;
-  protecting_ = host_.start() == HookHostStart::Running;
-  return protecting_;
+  host_.startWatching(trayWindow);
 }
 
-bool HookHostKeeper::check() {
+bool HookHostKeeper::onReport(std::uintptr_t bits, std::intptr_t status) {
   if (stopped_) return false;
-  const bool wasProtecting = protecting_;
-  if (protecting_ && host_.running()) return false;
-  if (protecting_) ++restarts_;
-  protecting_ = host_.start() == HookHostStart::Running;
-  if (protecting_ && onRestarted_) onRestarted_();
-  return protecting_ != wasProtecting;
+  if (status != static_cast<std::intptr_t>(HookHostStatus::Running) &&
+      status != static_cast<std::intptr_t>(HookHostStatus::Missing) &&
+      status != static_cast<std::intptr_t>(HookHostStatus::Failed)) {
+    return false;
+  }
+  const HookHostStatus reported = static_cast<HookHostStatus>(status);
+  HookHostStatus* slot = bits == 64 ? &status64_ : bits == 32 ? &status32_ : nullptr;
+  if (slot == nullptr) return false;
+  const char* before = tip("");
+  *slot = reported;
+  if (reported != HookHostStatus::Running) {
+    if (bits == 64 && !told64_) {
+      told64_ = true;
+      notice_ = reported == HookHostStatus::Missing ? kGateLibraryMissingText : kHooksFailedText;
+    } else if (bits == 32 && !told32_) {
+      told32_ = true;
+      notice_ = kHookHostMissingText;
+    }
+  }
+  return before != tip("");
 }
 
 void HookHostKeeper::stop() {
+  if (stopped_) return;
   stopped_ = true;
-  protecting_ = false;
-  host_.stop();
+  host_.stopProtection();
 }
 
-const char* protectionTip(const char* managerTip, const char* normalTip, bool protecting32) {
-  if (std::strcmp(managerTip, normalTip) != 0 || protecting32) return managerTip;
-  return kHookHostMissingTip;
+const char* HookHostKeeper::tip(const char* normalTip) const {
+  if (status64_ == HookHostStatus::Missing) return kGateLibraryMissingTip;
+  if (status64_ == HookHostStatus::Failed) return kHooksFailedTip;
+  if (status32_ != HookHostStatus::Running) return kHookHostMissingTip;
+  return normalTip;
+}
+
+const char* HookHostKeeper::takeNotice() {
+  const char* notice = notice_;
+  notice_ = nullptr;
+  return notice;
 }
 
 }  // namespace vk

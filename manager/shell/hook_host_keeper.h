@@ -1,16 +1,16 @@
-// Keeps the 32-bit hook host running for as long as the manager runs.
+// What the manager knows of its hook hosts (platform/hook_host.h): whether
+// each bitness is protected, as the watching thread reports it, and what the
+// icon's tip and the one-time notice say about it.
 //
-// Start-up starts it just before the manager's own two hooks; shutdown stops
-// it first, beside removing those hooks. Should it end on its own (killed,
-// crashed), the tray timer notices within its period and starts it again at
-// once: guarding 32-bit programs is restored without asking the user. Only
-// while it cannot be started does the icon's tip say that 32-bit programs
-// are not protected; every tick tries again, so it comes back by itself once
-// the files are back. The user gets a message box only at start-up, once.
+// Until a host's first report it counts as protecting: a host adopted from an
+// earlier manager is already running, and a new one is usually up within a
+// second. A host that cannot be started is tried again by the watching thread
+// by itself, so the tip comes back to "Vantakey" once the files are back. The
+// user gets a message box once per bitness for the manager's life, at the
+// first report that says the host is not running.
 #pragma once
 
-#include <functional>
-#include <utility>
+#include <cstdint>
 
 #include "platform/hook_host.h"
 
@@ -21,36 +21,50 @@ constexpr const char* kHookHostMissingText =
     "vkgate32.dll beside it), so 32-bit programs are not protected in this session.";
 constexpr const char* kHookHostMissingTip = "Vantakey - NOT protecting 32-bit programs";
 
+constexpr const char* kGateLibraryMissingText =
+    "Vantakey could not load its protection library vkgate.dll, so no window is protected in "
+    "this session.";
+constexpr const char* kHooksFailedText =
+    "Vantakey could not install its window hooks, so no window is protected in this session.";
+constexpr const char* kNotProtectingCaption = "Vantakey Error";
+constexpr const char* kGateLibraryMissingTip = "Vantakey - NOT protecting (vkgate.dll missing)";
+constexpr const char* kHooksFailedTip = "Vantakey - NOT protecting (hooks failed)";
+
 class HookHostKeeper {
  public:
   explicit HookHostKeeper(HookHost& host) : host_(host) {}
 
-  // Start-up: true when the host came up.
-  bool start();
-  // The tray timer: a host that is no longer running is started again. True
-  // when whether 32-bit programs are protected changed with this call.
-  bool check();
-  // Shutdown; nothing is started again after it.
+  // Start-up: the watching starts (hosts found running are adopted).
+  void start(WindowRef trayWindow);
+  // A report of the watching thread (kHookHostReportMessage's wParam and
+  // lParam). True when the tip changes with it. Reports of an unknown
+  // bitness or status are ignored.
+  bool onReport(std::uintptr_t bits, std::intptr_t status);
+  // The clean stop: every host removes its hooks and ends. Nothing is
+  // reported after it.
   void stop();
+  bool stopped() const { return stopped_; }
+  // The clean-stop event is set, by whichever Vantakey process.
+  bool stopRequested() { return host_.stopRequested(); }
 
-  // Called after each start by check() that brought a host up again.
-  void onRestarted(std::function<void()> action) { onRestarted_ = std::move(action); }
+  bool protecting64() const { return status64_ == HookHostStatus::Running; }
+  bool protecting32() const { return status32_ == HookHostStatus::Running; }
 
-  bool protecting() const { return protecting_; }
-  // Times a host that had been running was found ended and started again.
-  int restarts() const { return restarts_; }
+  // The icon's tip for the protection as it stands: the graver problem
+  // first (nothing protected), else the 32-bit one, else normalTip.
+  const char* tip(const char* normalTip) const;
+  // The message box owed after the last report, once per bitness for the
+  // manager's life; null when none is owed. Taking it clears it.
+  const char* takeNotice();
 
  private:
   HookHost& host_;
-  bool protecting_ = false;
+  HookHostStatus status64_ = HookHostStatus::Running;
+  HookHostStatus status32_ = HookHostStatus::Running;
+  bool told64_ = false;
+  bool told32_ = false;
+  const char* notice_ = nullptr;
   bool stopped_ = false;
-  int restarts_ = 0;
-  std::function<void()> onRestarted_;
 };
-
-// The icon's tip: the manager's own tip when that reports a problem with its
-// 64-bit protection (the graver one; the tip has room for one), otherwise
-// the 32-bit one when 32-bit programs are not protected.
-const char* protectionTip(const char* managerTip, const char* normalTip, bool protecting32);
 
 }  // namespace vk

@@ -30,7 +30,7 @@ struct ManagerPorts {
   ListControl& list;            // its lock list
   Clock& clock;                 // time()
   Shell& shell;                 // help pages
-  HookHost& hookHost;           // vkhook32.exe, the 32-bit programs' hooks
+  HookHost& hookHost;           // vkhook64.exe and vkhook32.exe, which install the hooks
 };
 
 }  // namespace vk

@@ -15,19 +15,13 @@ TrayWindow::TrayWindow(ShellPlatform& system, const ManagerSettings& settings,
                        ManagerWindow& manager, DialogRunner& runner)
     : system_(system), settings_(settings), manager_(manager), runner_(runner) {}
 
-void TrayWindow::setTip(const char* tip) {
-  managerTip_ = tip;
-  composeTip();
-}
-
-void TrayWindow::watchHookHost(HookHostKeeper* keeper) {
+void TrayWindow::watchHookHosts(HookHostKeeper* keeper) {
   hookHost_ = keeper;
   composeTip();
 }
 
 void TrayWindow::composeTip() {
-  const char* tip = managerTip_.c_str();
-  if (hookHost_ != nullptr) tip = protectionTip(tip, kTrayTip, hookHost_->protecting());
+  const char* tip = hookHost_ != nullptr ? hookHost_->tip(kTrayTip) : kTrayTip;
   tip_.assign(tip, std::min(std::strlen(tip), kTrayTipMaxLength));
 }
 
@@ -57,9 +51,31 @@ bool TrayWindow::onMessage(unsigned message, std::uintptr_t wParam, std::intptr_
     case kMessageDestroy:
       system_.postQuit();
       return false;
+    case kMessageClose:
+      // Not DestroyWindow, which would end the manager without the system
+      // password; the hooks would stay with the hosts, but the icon would go.
+      result = 0;
+      return true;
+    case kHookHostReportMessage:
+      if (hookHost_ == nullptr) return false;
+      if (hookHost_->onReport(wParam, lParam)) {
+        composeTip();
+        if (!sessionEnded_) system_.modifyTrayIcon(tip());
+      }
+      if (const char* notice = hookHost_->takeNotice()) {
+        if (notice_) notice_(notice);
+      }
+      result = 0;
+      return true;
+    case kProtectionStoppedMessage:
+      // Anyone may post the message; only the event itself counts.
+      if (hookHost_ != nullptr && !hookHost_->stopped() && hookHost_->stopRequested()) {
+        system_.postQuit();
+      }
+      result = 0;
+      return true;
     case kMessageTimer:
       if (wParam != kTrayTimerId) return false;
-      if (hookHost_ != nullptr && hookHost_->check()) composeTip();
       // After the notification area was rebuilt (the shell restarted) the icon
       // is gone and only NIM_ADD brings it back; but not once the session has
       // ended and the icon was removed on purpose.

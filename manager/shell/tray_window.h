@@ -5,6 +5,12 @@
 // away (the workstation is locked, the session disconnected, the computer
 // goes to sleep) it ends every open re-lock period, as the icon menu's
 // "Lock All Now" does. It never answers OwnWindowChallenge.
+//
+// A close request (WM_CLOSE, which "taskkill" without /f sends to every
+// top-level window of the program) is refused: the manager ends only through
+// Exit behind the system password, the log-off option, or a clean stop set
+// by the installer. The hook hosts' watching thread reports to it, and the
+// icon's tip follows.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +28,7 @@ namespace vk {
 
 // Window messages the tray window acts on (Win32 values).
 constexpr unsigned kMessageDestroy = 0x0002;     // WM_DESTROY
+constexpr unsigned kMessageClose = 0x0010;       // WM_CLOSE
 constexpr unsigned kMessageEndSession = 0x0016;  // WM_ENDSESSION
 constexpr unsigned kMessageTimer = 0x0113;       // WM_TIMER
 constexpr unsigned kMessageSessionChange = 0x02B1;   // WM_WTSSESSION_CHANGE
@@ -56,7 +63,8 @@ class TrayWindow final : public TrayWindowEvents {
   TrayWindow(ShellPlatform& system, const ManagerSettings& settings, ManagerWindow& manager,
              DialogRunner& runner);
 
-  // WM_DESTROY: quit. WM_TIMER 100: the hook host checked, NIM_MODIFY, and NIM_ADD when that fails;
+  // WM_DESTROY: quit. WM_CLOSE: refused (answered with 0, the window stays).
+  // WM_TIMER 100: NIM_MODIFY, and NIM_ADD when that fails;
   // answered with 0. WM_ENDSESSION with wParam true while ShutDownAtLogOff is
   // set: the session-end handler (hooks removed, database saved, icon
   // removed) runs before the message is answered, since Windows may end the
@@ -66,14 +74,15 @@ class TrayWindow final : public TrayWindowEvents {
   bool onMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
                  std::intptr_t& result) override;
 
-  // The icon's tip; start-up changes it when nothing is protected, and it
-  // says so while 32-bit programs are not (see protectionTip).
+  // The icon's tip: "Vantakey", or what is not protected (HookHostKeeper::tip).
   const char* tip() const { return tip_.c_str(); }
-  void setTip(const char* tip);
   void setSessionEndHandler(std::function<void()> handler) { endSession_ = std::move(handler); }
-  // From start-up on, each tick of timer 100 also has the 32-bit hook host
-  // checked (and started again when it ended); the tip follows.
-  void watchHookHost(HookHostKeeper* keeper);
+  // From start-up on, the hook hosts' reports (kHookHostReportMessage) go to
+  // the keeper; the tip follows, and a notice it owes goes to the handler.
+  // kProtectionStoppedMessage, when the keeper's host says the clean stop
+  // was set, ends the manager as Exit does.
+  void watchHookHosts(HookHostKeeper* keeper);
+  void setNoticeHandler(std::function<void(const char*)> handler) { notice_ = std::move(handler); }
 
   // Session notifications for the tray window, from start-up once the window
   // exists. A registration that fails (at logon the session services may
@@ -92,9 +101,9 @@ class TrayWindow final : public TrayWindowEvents {
   ManagerWindow& manager_;
   DialogRunner& runner_;
   HookHostKeeper* hookHost_ = nullptr;
-  std::string managerTip_ = kTrayTip;
   std::string tip_ = kTrayTip;
   std::function<void()> endSession_;
+  std::function<void(const char*)> notice_;
   bool sessionEnded_ = false;
   bool sessionNotificationsWanted_ = false;
   bool sessionNotificationsOn_ = false;

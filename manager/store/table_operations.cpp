@@ -33,6 +33,41 @@ bool resetTableHeader(unsigned char* rawBase) {
   return true;
 }
 
+bool prepareTableHeader(unsigned char* rawBase) {
+  if (rawBase == nullptr) return false;
+  storeAt<std::int32_t>(rawBase + kOffReserved8, 300);
+  rawBase[kOffReserved12] = 0;
+  storeAt<std::int32_t>(rawBase + kOffReserved13, 0);
+  return true;
+}
+
+bool installLoadedTable(const LockTableView& live, const LockTableView& loaded) {
+  if (!live.isOpen() || !loaded.isOpen()) return false;
+  const std::uint32_t liveCount = live.usableRecordCount();
+  const std::uint32_t count = loaded.usableRecordCount();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    LockRecord next = loaded.record(i).copy();
+    next.unlockedAt = 0;
+    next.promptBusy = 0;
+    next.failedTries = 0;
+    next.claimTag = 0;
+    if (i < liveCount) {
+      const LockRecord now = live.record(i).copy();
+      if (std::memcmp(now.title, next.title, sizeof now.title) == 0 &&
+          std::memcmp(now.className, next.className, sizeof now.className) == 0 &&
+          now.wildcard == next.wildcard) {
+        next.unlockedAt = now.unlockedAt;
+        next.promptBusy = now.promptBusy;
+        next.failedTries = now.failedTries;
+        next.claimTag = now.claimTag;  // the claim of a prompt still open
+      }
+    }
+    live.record(i).assign(next);
+  }
+  live.setRecordCount(count);
+  return true;
+}
+
 bool addLock(const LockTableView& table, const char* className, const char* title,
              const PasswordDigest& digest, std::uint16_t action, std::uint16_t maxTries,
              bool enabled, std::int32_t relockSeconds, bool wildcard) {

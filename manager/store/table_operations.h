@@ -14,6 +14,23 @@ namespace vk {
 // (nothing written) when the section is not mapped.
 bool resetTableHeader(unsigned char* rawBase);
 
+// The header's start values that are the manager's alone (the reserved
+// fields), for a table that may be live: the hook hosts outlive a manager, so
+// the table a starting manager finds may hold the locks in force and the
+// 64-bit host's hook handles. Neither is touched. False when not mapped.
+bool prepareTableHeader(unsigned char* rawBase);
+
+// Puts the locks of `loaded` (built aside, in process memory) in place in the
+// live table, in one step under the table mutex the caller holds, so a
+// library copy sees the table as it was or as it is now, never empty or half
+// loaded. Each record takes the loaded settings; its run-time fields
+// (unlockedAt, promptBusy, failedTries and the claim's tag) stay as they are when the live record
+// at that place is the same lock (title, class and wildcard flag), which is
+// what a manager that adopts the table of one that was killed finds, and are
+// 0 otherwise. Then recordCount. False (nothing written) when either table is
+// not there.
+bool installLoadedTable(const LockTableView& live, const LockTableView& loaded);
+
 // Appends a record built from the arguments, with unlockedAt, promptBusy and
 // failedTries 0, and only then raises recordCount so no reader sees a half
 // record. Texts longer than 255 bytes are cut. Does not apply the manager's

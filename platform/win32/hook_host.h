@@ -1,11 +1,14 @@
-// HookHost on Win32: vkhook32.exe started from the manager's own folder, with
-// an inheritable handle to the manager's process and a ready event.
+// HookHost on Win32: the manager's watch over vkhook32.exe and vkhook64.exe
+// (platform/win32/host_watch.h), reporting to the tray window by messages.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "platform/hook_host.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/host_watch.h"
 
 namespace vk {
 namespace win32 {
@@ -13,17 +16,23 @@ namespace win32 {
 class Win32HookHost final : public HookHost {
  public:
   Win32HookHost() = default;
-  ~Win32HookHost() override { stop(); }
+  // A manager that ends without the clean stop (it never does on its own;
+  // the system ends it at log-off) leaves the hosts running.
+  ~Win32HookHost() override { watch_.join(); }
   Win32HookHost(const Win32HookHost&) = delete;
   Win32HookHost& operator=(const Win32HookHost&) = delete;
 
-  HookHostStart start() override;
-  bool running() override;
-  void stop() override;
+  void startWatching(WindowRef trayWindow) override;
+  void stopProtection() override;
+  bool stopRequested() override;
 
  private:
-  UniqueHandle process_;
-  DWORD threadId_ = 0;
+  static void report(void* context, const HookHostKind* kind, HostStatus status);
+
+  HWND tray_ = nullptr;
+  UniqueHandle quit_;
+  std::atomic<bool> stopping_{false};
+  HostWatch watch_;
 };
 
 }  // namespace win32

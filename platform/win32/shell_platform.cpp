@@ -17,7 +17,6 @@ namespace {
 constexpr const char* kTrayClass = "VantakeyClass";
 constexpr const char* kTrayTitle = "vk";
 constexpr const char* kInstanceMutex = "Vantakey";
-constexpr const char* kGateLibrary = "vkgate.dll";
 constexpr UINT kTrayMessage = WM_USER + 1;
 constexpr UINT kTrayIconId = 102;
 constexpr WORD kTrayIconResource = 103;
@@ -101,35 +100,6 @@ void Win32ShellPlatform::initCommonControls() {
   ::InitCommonControlsEx(&controls);
   controls.dwICC = ICC_BAR_CLASSES;
   ::InitCommonControlsEx(&controls);
-}
-
-GateLibraryStatus Win32ShellPlatform::loadGateLibrary() {
-  const std::string path = win32::besideProgram(kGateLibrary);
-  gateModule_.reset(path.empty() ? nullptr : ::LoadLibraryA(path.c_str()));
-  if (!gateModule_) return GateLibraryStatus::NotFound;
-  activationHook_ = procedureOf<HOOKPROC>(gateModule_.get(), "export");
-  messageReturnHook_ = procedureOf<HOOKPROC>(gateModule_.get(), "export2");
-  if (activationHook_ == nullptr || messageReturnHook_ == nullptr) return GateLibraryStatus::ExportMissing;
-  return GateLibraryStatus::Loaded;
-}
-
-std::uint32_t Win32ShellPlatform::installHook(HookKind kind) {
-  const bool activation = kind == HookKind::WindowActivation;
-  HOOKPROC procedure = activation ? activationHook_ : messageReturnHook_;
-  if (!gateModule_ || procedure == nullptr) return 0;
-  HHOOK hook = ::SetWindowsHookExA(activation ? WH_CBT : WH_CALLWNDPROCRET, procedure, gateModule_.get(), 0);
-  // A hook handle is a user handle: its value fits the table's 32-bit field.
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hook));
-}
-
-void Win32ShellPlatform::removeHook(std::uint32_t handle) {
-  ::UnhookWindowsHookEx(reinterpret_cast<HHOOK>(static_cast<std::uintptr_t>(handle)));
-}
-
-void Win32ShellPlatform::freeGateLibrary() {
-  activationHook_ = nullptr;
-  messageReturnHook_ = nullptr;
-  gateModule_.reset();
 }
 
 bool Win32ShellPlatform::createTrayWindow(TrayWindowEvents& events) {

@@ -1,5 +1,5 @@
 // ShellPlatform on Win32: the single-instance test, the instance mutex, the
-// hook library and its hooks, the hidden tray window with its icon and menu,
+// hidden tray window with its icon and menu,
 // and the message loop. The tray window's procedure is the program's own
 // (it binds the TrayWindowEvents at WM_NCCREATE) and is handed in.
 #pragma once
@@ -31,13 +31,9 @@ class Win32ShellPlatform final : public ShellPlatform {
   // common controls register only when asked for.
   void initCommonControls() override;
 
-  GateLibraryStatus loadGateLibrary() override;
-  std::uint32_t installHook(HookKind kind) override;
-  void removeHook(std::uint32_t handle) override;
-  void freeGateLibrary() override;
-
   bool createTrayWindow(TrayWindowEvents& events) override;
   void destroyTrayWindow() override;
+  WindowRef trayWindow() override { return reinterpret_cast<WindowRef>(trayWindow_); }
   bool addTrayIcon(const char* tip) override;
   bool modifyTrayIcon(const char* tip) override;
   void deleteTrayIcon() override;
@@ -55,9 +51,6 @@ class Win32ShellPlatform final : public ShellPlatform {
   HINSTANCE instance_;
   WNDPROC trayWindowProcedure_;
   UniqueHandle instanceMutex_;
-  UniqueModule gateModule_;
-  HOOKPROC activationHook_ = nullptr;
-  HOOKPROC messageReturnHook_ = nullptr;
   HWND trayWindow_ = nullptr;
   // RegisterSuspendResumeNotification's handle (an HPOWERNOTIFY), or null.
   void* suspendNotification_ = nullptr;

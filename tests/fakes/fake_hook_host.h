@@ -1,8 +1,8 @@
-// The 32-bit hook host as the manager sees it: a start that comes up or not,
-// a host that may end on its own, and a stop. Starts and stops are logged.
+// The hook hosts as the manager sees them: watching started, a clean stop,
+// and the stop event that another Vantakey process may set. What the watching
+// thread finds is handed to the tray window by the test, as the real thread's
+// messages would be. Calls are logged.
 #pragma once
-
-#include <deque>
 
 #include "platform/hook_host.h"
 #include "tests/fakes/event_log.h"
@@ -14,37 +14,29 @@ class FakeHookHost : public HookHost {
  public:
   explicit FakeHookHost(EventLog& log) : log_(log) {}
 
-  HookHostStart start() override {
-    log_.add("start hook host");
-    ++starts;
-    HookHostStart result = outcome;
-    if (!nextOutcomes.empty()) {
-      result = nextOutcomes.front();
-      nextOutcomes.pop_front();
-    }
-    running_ = result == HookHostStart::Running;
-    return result;
+  void startWatching(WindowRef trayWindow) override {
+    log_.add("watch hook hosts");
+    ++watchStarts;
+    watchedFor = trayWindow;
+    stopSet = false;
   }
-  bool running() override { return running_; }
-  void stop() override {
-    log_.add("stop hook host");
-    ++stops;
-    running_ = false;
+  void stopProtection() override {
+    log_.add("stop protection");
+    ++protectionStops;
+    stopSet = true;
   }
+  bool stopRequested() override { return stopSet; }
 
-  // --- the world
-  HookHostStart outcome = HookHostStart::Running;  // every start, unless queued below
-  std::deque<HookHostStart> nextOutcomes;          // the next starts, in turn
-  // The host ends on its own (killed, crashed).
-  void end() { running_ = false; }
+  // --- the world: the clean-stop event (another process may set it)
+  bool stopSet = false;
 
   // --- what the manager did
-  int starts = 0;
-  int stops = 0;
+  int watchStarts = 0;
+  int protectionStops = 0;
+  WindowRef watchedFor = kNoWindow;
 
  private:
   EventLog& log_;
-  bool running_ = false;
 };
 
 }  // namespace fakes

@@ -46,31 +46,6 @@ void FakeShellPlatform::registerAsServiceProcess() { log_.add("register service 
 
 void FakeShellPlatform::initCommonControls() { log_.add("init common controls"); }
 
-GateLibraryStatus FakeShellPlatform::loadGateLibrary() {
-  log_.add("load vkgate.dll");
-  libraryLoaded = library != GateLibraryStatus::NotFound;
-  return library;
-}
-
-std::uint32_t FakeShellPlatform::installHook(HookKind kind) {
-  const bool cbt = kind == HookKind::WindowActivation;
-  log_.add(cbt ? "install hook WH_CBT" : "install hook WH_CALLWNDPROCRET");
-  if (library != GateLibraryStatus::Loaded || failingHooks.count(kind) != 0) return 0;
-  const std::uint32_t handle = nextHook_++;
-  installedHooks.push_back(handle);
-  return handle;
-}
-
-void FakeShellPlatform::removeHook(std::uint32_t handle) {
-  log_.add("remove hook " + std::to_string(handle));
-  removedHooks.push_back(handle);
-}
-
-void FakeShellPlatform::freeGateLibrary() {
-  log_.add("free vkgate.dll");
-  libraryLoaded = false;
-}
-
 bool FakeShellPlatform::createTrayWindow(TrayWindowEvents& events) {
   log_.add("create tray window");
   if (trayWindowFails) return false;

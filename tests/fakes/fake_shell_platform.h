@@ -1,5 +1,5 @@
 // The system around the manager program: other copies' windows, the instance
-// mutex, the hook library and its hooks, the notification area, the icon
+// mutex, the notification area, the icon
 // menu and the message loop. Every call is logged (see event_log.h) so tests
 // can check the order of start-up and shutdown.
 //
@@ -22,6 +22,8 @@ namespace fakes {
 
 class FakeShellPlatform : public ShellPlatform {
  public:
+  static constexpr WindowRef kFakeTrayWindow = 0x7A7;
+
   explicit FakeShellPlatform(EventLog& log) : log_(log) {}
 
   WindowRef findTrayWindow() override;
@@ -34,12 +36,9 @@ class FakeShellPlatform : public ShellPlatform {
   void closeInstanceMutex() override;
   void registerAsServiceProcess() override;
   void initCommonControls() override;
-  GateLibraryStatus loadGateLibrary() override;
-  std::uint32_t installHook(HookKind kind) override;
-  void removeHook(std::uint32_t handle) override;
-  void freeGateLibrary() override;
   bool createTrayWindow(TrayWindowEvents& events) override;
   void destroyTrayWindow() override;
+  WindowRef trayWindow() override { return trayWindowExists ? kFakeTrayWindow : kNoWindow; }
   bool addTrayIcon(const char* tip) override;
   bool modifyTrayIcon(const char* tip) override;
   void deleteTrayIcon() override;
@@ -55,8 +54,6 @@ class FakeShellPlatform : public ShellPlatform {
   std::map<std::string, WindowRef> windows;      // top-level windows by title
   std::set<WindowRef> visible;
   InstanceMutexResult instanceMutex = InstanceMutexResult::Created;
-  GateLibraryStatus library = GateLibraryStatus::Loaded;
-  std::set<HookKind> failingHooks;
   bool trayWindowFails = false;
   bool addIconFails = false;                     // no notification area yet
   int menuChoice = 0;                            // what the user picks in the icon menu
@@ -74,12 +71,9 @@ class FakeShellPlatform : public ShellPlatform {
   const std::string& iconTip() const { return iconTip_; }
   std::vector<WindowRef> shownWindows;           // showAndBringToFront
   std::vector<WindowRef> openRequests;           // postOpenManagerRequest
-  std::vector<std::uint32_t> installedHooks;
-  std::vector<std::uint32_t> removedHooks;
   int quitsPosted = 0;
   int menusShown = 0;
   bool instanceMutexOpen = false;
-  bool libraryLoaded = false;
   bool trayWindowExists = false;
   bool sessionNotificationsRegistered = false;
 
@@ -87,7 +81,6 @@ class FakeShellPlatform : public ShellPlatform {
   EventLog& log_;
   bool iconShown_ = false;
   std::string iconTip_;
-  std::uint32_t nextHook_ = 0x5001;
 };
 
 }  // namespace fakes

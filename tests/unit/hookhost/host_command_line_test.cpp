@@ -1,18 +1,20 @@
-// vkhook32.exe's command line: what the manager writes is read back, and a
-// host started any other way refuses to run.
+// A hook host's command line: what its starter writes is read back, and a
+// host started any other way refuses to run. And the pauses between tries to
+// start a host that does not come up.
 #include "hookhost/host_command_line.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vk {
 namespace {
 
-TEST(HookHostCommandLineTest, WhatTheManagerWritesIsReadBack) {
-  for (const HookHostArguments written : {HookHostArguments{0x1c4, 0x1c8}, HookHostArguments{1, 0xFFFFFFFFu}}) {
+TEST(HookHostCommandLineTest, WhatTheStarterWritesIsReadBack) {
+  for (const std::uint32_t value : {0x1c8u, 1u, 0xFFFFFFFFu}) {
     HookHostArguments read;
-    ASSERT_TRUE(parseHookHostArguments(formatHookHostArguments(written).c_str(), read));
-    EXPECT_EQ(written.managerProcess, read.managerProcess);
-    EXPECT_EQ(written.readyEvent, read.readyEvent);
+    ASSERT_TRUE(parseHookHostArguments(formatHookHostArguments(HookHostArguments{value}).c_str(), read));
+    EXPECT_EQ(value, read.readyEvent);
   }
 }
 
@@ -23,29 +25,25 @@ struct ParseCase {
 
 class HookHostParseTest : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(HookHostParseTest, OnlyTwoNonZeroHandleValuesAreAccepted) {
+TEST_P(HookHostParseTest, OnlyOneNonZeroHandleValueIsAccepted) {
   const ParseCase& c = GetParam();
-  HookHostArguments read{7, 7};
+  HookHostArguments read{7};
   EXPECT_EQ(c.ok, parseHookHostArguments(c.text, read)) << '"' << c.text << '"';
   if (!c.ok) {
-    EXPECT_EQ(7u, read.managerProcess) << "untouched on failure";
-    EXPECT_EQ(7u, read.readyEvent);
+    EXPECT_EQ(7u, read.readyEvent) << "untouched on failure";
   }
 }
 
 const ParseCase kParseCases[] = {
-    {"452 456", true},
-    {"  452\t456  ", true},
+    {"456", true},
+    {"  456\t ", true},
     {"", false},
-    {"452", false},
-    {"452 ", false},
-    {"452 456 460", false},
-    {"0 456", false},
-    {"452 0", false},
-    {"-452 456", false},
-    {"452 4x", false},
-    {"4294967296 456", false},  // beyond 32 bits
-    {"452456", false},
+    {"   ", false},
+    {"452 456", false},  // the older two-handle form of a manager that is gone
+    {"0", false},
+    {"-456", false},
+    {"4x", false},
+    {"4294967296", false},  // beyond 32 bits
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, HookHostParseTest, ::testing::ValuesIn(kParseCases));
@@ -53,6 +51,17 @@ INSTANTIATE_TEST_SUITE_P(Lines, HookHostParseTest, ::testing::ValuesIn(kParseCas
 TEST(HookHostCommandLineTest, NoCommandLineAtAll) {
   HookHostArguments read;
   EXPECT_FALSE(parseHookHostArguments(nullptr, read));
+}
+
+TEST(RestartPacerTest, PausesGrowFromAQuarterSecondToHalfAMinuteAndStartAgainAfterASuccess) {
+  RestartPacer pacer;
+  std::vector<std::uint32_t> pauses;
+  for (int i = 0; i < 10; ++i) pauses.push_back(pacer.afterFailure());
+  EXPECT_EQ((std::vector<std::uint32_t>{250, 500, 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}), pauses);
+  for (int i = 0; i < 1000; ++i) pacer.afterFailure();
+  EXPECT_EQ(30000u, pacer.afterFailure()) << "no overflow after many failures";
+  pacer.afterSuccess();
+  EXPECT_EQ(250u, pacer.afterFailure());
 }
 
 }  // namespace

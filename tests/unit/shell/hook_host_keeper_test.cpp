@@ -1,12 +1,12 @@
-// The 32-bit hook host over a manager's life: started after the manager's own
-// hooks, started again when it ends, told about once when it cannot be, and
-// stopped first at shutdown.
+// The hook hosts over a manager's life: watched from start-up on, reported on
+// by the watching thread (the tip follows, the user is told once per
+// bitness), stopped cleanly only by the manager's own orderly end, and a
+// clean stop set by another Vantakey process ends the manager too.
 #include "manager/shell/hook_host_keeper.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,76 +22,78 @@ namespace {
 using shelltest::FakeManagerWorld;
 using storetest::Image;
 
+constexpr std::intptr_t kRunning = static_cast<std::intptr_t>(HookHostStatus::Running);
+constexpr std::intptr_t kMissing = static_cast<std::intptr_t>(HookHostStatus::Missing);
+constexpr std::intptr_t kFailed = static_cast<std::intptr_t>(HookHostStatus::Failed);
+
 // ---- the keeper alone ------------------------------------------------------------
 
-class HookHostKeeperTest : public ::testing::Test {
- protected:
-  fakes::EventLog log;
-  fakes::FakeHookHost host{log};
-  HookHostKeeper keeper{host};
+struct Report {
+  std::uintptr_t bits;
+  std::intptr_t status;
 };
-
-TEST_F(HookHostKeeperTest, AHostThatEndedIsStartedAgainAtTheNextCheck) {
-  ASSERT_TRUE(keeper.start());
-  EXPECT_FALSE(keeper.check()) << "a running host is left alone";
-  EXPECT_EQ(1, host.starts);
-
-  host.end();
-  EXPECT_FALSE(keeper.check()) << "started again at once: protection never changed";
-  EXPECT_EQ(2, host.starts);
-  EXPECT_TRUE(keeper.protecting());
-  EXPECT_EQ(1, keeper.restarts());
-}
-
-TEST_F(HookHostKeeperTest, AHostThatCannotBeStartedAgainIsTriedAtEveryCheckUntilItComesBack) {
-  ASSERT_TRUE(keeper.start());
-  host.end();
-  host.nextOutcomes = {HookHostStart::Missing, HookHostStart::Failed};
-  EXPECT_TRUE(keeper.check()) << "lost";
-  EXPECT_FALSE(keeper.protecting());
-  EXPECT_FALSE(keeper.check()) << "still lost";
-  EXPECT_TRUE(keeper.check()) << "back";
-  EXPECT_TRUE(keeper.protecting());
-  EXPECT_EQ(4, host.starts);
-  EXPECT_EQ(1, keeper.restarts()) << "only a host that had been running counts as restarted";
-}
-
-TEST_F(HookHostKeeperTest, NothingIsStartedAfterStop) {
-  ASSERT_TRUE(keeper.start());
-  keeper.stop();
-  EXPECT_FALSE(keeper.protecting());
-  EXPECT_FALSE(keeper.check());
-  EXPECT_EQ(1, host.starts);
-  EXPECT_EQ(1, host.stops);
-}
 
 struct TipCase {
   const char* name;
-  const char* managerTip;
-  bool protecting32;
-  const char* expected;
+  std::vector<Report> reports;
+  const char* tip;
+  std::vector<const char*> notices;  // in order, each once
 };
 
-const TipCase kTipCases[] = {
-    {"AllWell", kTrayTip, true, kTrayTip},
-    {"Only32BitMissing", kTrayTip, false, kHookHostMissingTip},
-    {"LibraryMissingToo", kGateLibraryMissingTip, false, kGateLibraryMissingTip},
-    {"HookFailedHost32Fine", kHookPartlyFailedTip, true, kHookPartlyFailedTip},
-};
+class KeeperTipTest : public ::testing::TestWithParam<TipCase> {};
 
-class ProtectionTipTest : public ::testing::TestWithParam<TipCase> {};
-
-TEST_P(ProtectionTipTest, TheGraverProblemHasTheTip) {
+TEST_P(KeeperTipTest, TheTipSaysTheGraverProblemAndEachBitnessIsToldOnce) {
   const TipCase& c = GetParam();
-  EXPECT_STREQ(c.expected, protectionTip(c.managerTip, kTrayTip, c.protecting32));
+  fakes::EventLog log;
+  fakes::FakeHookHost host{log};
+  HookHostKeeper keeper{host};
+  std::vector<std::string> notices;
+  for (const Report& r : c.reports) {
+    keeper.onReport(r.bits, r.status);
+    if (const char* notice = keeper.takeNotice()) notices.push_back(notice);
+  }
+  EXPECT_STREQ(c.tip, keeper.tip(kTrayTip));
+  ASSERT_EQ(c.notices.size(), notices.size());
+  for (std::size_t i = 0; i < notices.size(); ++i) EXPECT_EQ(c.notices[i], notices[i]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tips, ProtectionTipTest, ::testing::ValuesIn(kTipCases),
+const TipCase kTipCases[] = {
+    {"NoReportYet", {}, kTrayTip, {}},
+    {"BothRunning", {{32, kRunning}, {64, kRunning}}, kTrayTip, {}},
+    {"Only32BitMissing", {{32, kMissing}, {64, kRunning}}, kHookHostMissingTip, {kHookHostMissingText}},
+    {"Only32BitFailed", {{32, kFailed}, {64, kRunning}}, kHookHostMissingTip, {kHookHostMissingText}},
+    {"LibraryMissing", {{32, kRunning}, {64, kMissing}}, kGateLibraryMissingTip, {kGateLibraryMissingText}},
+    {"HooksFailed", {{64, kFailed}}, kHooksFailedTip, {kHooksFailedText}},
+    {"BothDownTheGraverWinsTheTip",
+     {{32, kMissing}, {64, kMissing}},
+     kGateLibraryMissingTip,
+     {kHookHostMissingText, kGateLibraryMissingText}},
+    {"BackAfterMissingToldOnceOnly",
+     {{32, kMissing}, {32, kRunning}, {32, kFailed}, {32, kRunning}},
+     kTrayTip,
+     {kHookHostMissingText}},
+    {"UnknownBitnessOrStatusIgnored", {{16, kMissing}, {64, 7}, {64, -1}}, kTrayTip, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reports, KeeperTipTest, ::testing::ValuesIn(kTipCases),
                          [](const ::testing::TestParamInfo<TipCase>& info) {
                            return std::string(info.param.name);
                          });
 
-// ---- the manager with its host ----------------------------------------------------
+TEST(HookHostKeeperTest, NothingIsReportedAfterTheCleanStop) {
+  fakes::EventLog log;
+  fakes::FakeHookHost host{log};
+  HookHostKeeper keeper{host};
+  keeper.start(0x1234);
+  EXPECT_EQ(0x1234u, host.watchedFor);
+  keeper.stop();
+  keeper.stop();
+  EXPECT_EQ(1, host.protectionStops) << "once";
+  EXPECT_FALSE(keeper.onReport(64, kMissing));
+  EXPECT_EQ(nullptr, keeper.takeNotice());
+}
+
+// ---- the manager with its hosts ---------------------------------------------------
 
 class ManagerHookHostTest : public ::testing::Test {
  protected:
@@ -101,113 +103,88 @@ class ManagerHookHostTest : public ::testing::Test {
         Image().settings(digestOf("system"), "NONE", zero, "", "", 0, 2).b;
   }
 
-  void tick() {
-    std::intptr_t result = 0;
-    world.system.trayEvents->onMessage(kMessageTimer, kTrayTimerId, 0, result);
+  std::intptr_t send(unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0,
+                     bool* handled = nullptr) {
+    std::intptr_t result = -1;
+    const bool h = world.system.trayEvents->onMessage(message, wParam, lParam, result);
+    if (handled != nullptr) *handled = h;
+    return result;
   }
 
   FakeManagerWorld world;
 };
 
-TEST_F(ManagerHookHostTest, AMissingHostIsToldOnceAndInTheTipAndTriedAgainByTheTimer) {
-  world.hookHost.outcome = HookHostStart::Missing;
+TEST_F(ManagerHookHostTest, ReportsReachTheTipAndAMissingHostIsToldOnceInABox) {
   std::string tipWhileMissing;
   std::string tipWhenBack;
-  int boxesWhileRunning = 0;
+  std::size_t boxesAfterSecondReport = 0;
   world.system.whileRunning = [&] {
+    send(kHookHostReportMessage, 32, kMissing);
     tipWhileMissing = world.system.iconTip();
-    tick();
-    tick();
-    boxesWhileRunning = static_cast<int>(world.boxes.shown.size());
-    world.hookHost.outcome = HookHostStart::Running;  // the files are back
-    tick();
+    send(kHookHostReportMessage, 32, kFailed);
+    boxesAfterSecondReport = world.boxes.shown.size();
+    send(kHookHostReportMessage, 32, kRunning);  // the files are back
     tipWhenBack = world.system.iconTip();
     return 0;
   };
   runManager(world.ports);
 
+  EXPECT_EQ(1, world.hookHost.watchStarts);
+  EXPECT_EQ(fakes::FakeShellPlatform::kFakeTrayWindow, world.hookHost.watchedFor) << "reports go to the tray window";
   ASSERT_EQ(1u, world.boxes.shown.size());
   EXPECT_EQ(kHookHostMissingText, world.boxes.shown[0].text);
-  EXPECT_EQ(1, boxesWhileRunning) << "the ticks ask nobody";
+  EXPECT_EQ(kNotProtectingCaption, world.boxes.shown[0].caption);
+  EXPECT_EQ(1u, boxesAfterSecondReport) << "told once";
   EXPECT_EQ(kHookHostMissingTip, tipWhileMissing);
   EXPECT_EQ(kTrayTip, tipWhenBack);
-  EXPECT_EQ(4, world.hookHost.starts);
-  EXPECT_FALSE(world.system.installedHooks.empty()) << "64-bit programs are guarded all the same";
 }
 
-TEST_F(ManagerHookHostTest, WithTheLibraryMissingToo) {
-  world.system.library = GateLibraryStatus::NotFound;
-  world.hookHost.outcome = HookHostStart::Failed;
-  std::string tip;
+TEST_F(ManagerHookHostTest, ACloseRequestToTheTrayWindowIsRefusedAndProtectionStays) {
+  bool handled = false;
+  std::intptr_t result = -1;
+  int quitsAfterClose = -1;
+  int stopsAfterClose = -1;
   world.system.whileRunning = [&] {
-    tip = world.system.iconTip();
+    result = send(kMessageClose, 0, 0, &handled);
+    quitsAfterClose = world.system.quitsPosted;
+    stopsAfterClose = world.hookHost.protectionStops;
     return 0;
   };
   runManager(world.ports);
-
-  ASSERT_EQ(1u, world.boxes.shown.size()) << "one box says both";
-  const std::string text = world.boxes.shown[0].text;
-  EXPECT_EQ(0u, text.find(kGateLibraryMissingText));
-  EXPECT_NE(std::string::npos, text.find(kHookHostMissingText));
-  EXPECT_EQ(kGateLibraryMissingTip, tip);
+  EXPECT_TRUE(handled) << "not passed on to DefWindowProcA, which would destroy the window";
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(0, quitsAfterClose);
+  EXPECT_EQ(0, stopsAfterClose);
 }
 
-TEST_F(ManagerHookHostTest, AKilledHostIsStartedAgainAtTheNextTickWithoutAWord) {
-  std::string tip;
-  std::vector<std::uint32_t> installedBefore;
-  std::uint32_t cbtAfter = 0;
-  std::uint32_t callWndRetAfter = 0;
-  std::vector<std::uint32_t> removedWhileRunning;
+TEST_F(ManagerHookHostTest, AStopSetByAnotherProcessEndsTheManagerCleanlyAndAPostedFakeDoesNot) {
+  int quitsAfterFake = -1;
+  int quitsAfterStop = -1;
   world.system.whileRunning = [&] {
-    installedBefore = world.system.installedHooks;
-    world.hookHost.end();
-    tick();
-    tip = world.system.iconTip();
-    unsigned char* section = world.kernel.section(kSectionName);
-    cbtAfter = loadAt<std::uint32_t>(section + kOffCbtHook);
-    callWndRetAfter = loadAt<std::uint32_t>(section + kOffCallWndRetHook);
-    removedWhileRunning = world.system.removedHooks;
+    send(kProtectionStoppedMessage);  // posted by anyone, the event not set
+    quitsAfterFake = world.system.quitsPosted;
+    world.hookHost.stopSet = true;    // the installer's stop
+    send(kProtectionStoppedMessage);
+    quitsAfterStop = world.system.quitsPosted;
     return 0;
   };
   runManager(world.ports);
-  EXPECT_EQ(2, world.hookHost.starts);
-  EXPECT_EQ(kTrayTip, tip);
-  EXPECT_TRUE(world.boxes.shown.empty());
-
-  // The manager's hooks went on top of the new host's: a new pair, in the
-  // header, and the old pair removed only after it.
-  ASSERT_EQ(2u, installedBefore.size());
-  ASSERT_EQ(4u, world.system.installedHooks.size());
-  EXPECT_EQ(world.system.installedHooks[2], cbtAfter);
-  EXPECT_EQ(world.system.installedHooks[3], callWndRetAfter);
-  EXPECT_EQ(installedBefore, removedWhileRunning);
-  EXPECT_EQ(world.system.installedHooks, world.system.removedHooks) << "each removed once, at the latest at shutdown";
+  EXPECT_EQ(0, quitsAfterFake);
+  EXPECT_EQ(1, quitsAfterStop);
+  EXPECT_EQ(1, world.hookHost.protectionStops);
+  EXPECT_GE(world.files.replaceCalls, 1) << "the orderly shutdown saves";
 }
 
-TEST_F(ManagerHookHostTest, WithoutItsLibraryTheManagerInstallsNoHooksWhenTheHostComesBack) {
-  world.system.library = GateLibraryStatus::NotFound;
-  world.system.whileRunning = [&] {
-    world.hookHost.end();
-    tick();
-    return 0;
-  };
+TEST_F(ManagerHookHostTest, WatchingStartsAfterTheIconAndTheCleanStopIsFirstAtShutdown) {
   runManager(world.ports);
-  EXPECT_EQ(2, world.hookHost.starts);
-  EXPECT_TRUE(world.system.installedHooks.empty());
-}
-
-// The manager's own hooks are the newest in the chain (see runManager).
-TEST_F(ManagerHookHostTest, TheHostStartsJustBeforeBothHooksAndStopsFirstThingAtShutdown) {
-  runManager(world.ports);
-  const auto& e = world.log.events;
-  const int start = world.log.indexOf("start hook host");
-  const int stop = world.log.indexOf("stop hook host");
-  ASSERT_GE(start, 0);
+  const int watch = world.log.indexOf("watch hook hosts");
+  const int stop = world.log.indexOf("stop protection");
+  ASSERT_GE(watch, 0);
   ASSERT_GE(stop, 0);
-  EXPECT_EQ(start + 1, world.log.indexOf("install hook WH_CBT"));
-  EXPECT_LT(start, world.log.indexOf("message loop"));
+  EXPECT_LT(world.log.indexOf("NIM_ADD"), watch);
+  EXPECT_LT(watch, world.log.indexOf("message loop"));
   EXPECT_EQ(world.log.indexOf("message loop ended") + 1, stop) << "first thing";
-  EXPECT_LT(stop, static_cast<int>(std::find(e.begin(), e.end(), "close mutex Vantak") - e.begin()));
+  EXPECT_LT(stop, world.log.indexOf("close mutex Vantak"));
 }
 
 }  // namespace

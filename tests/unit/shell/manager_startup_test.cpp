@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "manager/shell/tray_window.h"
+#include "manager/store/database_file.h"
 #include "tests/unit/shell/shell_test_support.h"
 #include "tests/unit/store/store_test_support.h"
 
@@ -66,7 +67,6 @@ class ManagerStartupTest : public ::testing::Test {
     EXPECT_EQ(0, world.kernel.openHandles());
     EXPECT_EQ(0, world.kernel.openViews());
     EXPECT_FALSE(world.system.instanceMutexOpen);
-    EXPECT_FALSE(world.system.libraryLoaded);
     EXPECT_FALSE(world.system.iconShown());
     EXPECT_FALSE(world.system.trayWindowExists);
     EXPECT_FALSE(world.system.sessionNotificationsRegistered);
@@ -91,17 +91,17 @@ TEST_F(ManagerStartupTest, AFreshInstallationRunsTheFirstRunPathBeforeTheIconAnd
 
   EXPECT_TRUE(inOrder(world.log.events,
                       {"find tray window", "create mutex Vantak", "create mutex Vantakey",
-                       "register service process", "init common controls", "load vkgate.dll",
+                       "register service process", "init common controls",
                        "map section vantakey", "map section vantakey", "read vk2.dat",
                        "read vk.dat", "first-run wizard", "save vk2.dat", "create tray window",
-                       "NIM_ADD", "register session notifications", "start hook host", "install hook WH_CBT",
-                       "install hook WH_CALLWNDPROCRET", "start tray timer", "message loop"}));
+                       "NIM_ADD", "register session notifications", "watch hook hosts",
+                       "start tray timer", "message loop"}));
   EXPECT_EQ(1, world.log.count("first-run wizard"));
-  ASSERT_EQ(2u, world.system.installedHooks.size());
-  EXPECT_EQ(1, world.hookHost.starts);
-  EXPECT_EQ(1, world.hookHost.stops);
-  EXPECT_EQ(world.system.installedHooks[0], cbtWhileRunning);
-  EXPECT_EQ(world.system.installedHooks[1], callWndRetWhileRunning);
+  EXPECT_EQ(1, world.hookHost.watchStarts);
+  EXPECT_EQ(1, world.hookHost.protectionStops);
+  // The hook hosts write the header's hook handles; the manager has none.
+  EXPECT_EQ(0u, cbtWhileRunning);
+  EXPECT_EQ(0u, callWndRetWhileRunning);
   EXPECT_EQ(1, world.frame.createCalls);
   ASSERT_TRUE(world.files.exists(vk2()));
   EXPECT_TRUE(world.boxes.shown.empty());
@@ -153,7 +153,7 @@ TEST_P(FirstRunPathTest, DecidesFromTheDatabase) {
   EXPECT_EQ(c.savesBeforeIcon, saves);
   if (c.wizards > 0) {
     EXPECT_TRUE(inOrder(world.log.events,
-                        {"first-run wizard", "save vk2.dat", "NIM_ADD", "install hook WH_CBT"}));
+                        {"first-run wizard", "save vk2.dat", "NIM_ADD", "watch hook hosts"}));
   }
   EXPECT_EQ(c.locksWhileRunning, locks);
 }
@@ -188,12 +188,11 @@ TEST_F(ManagerStartupTest, AnUnreadableDatabaseIsReportedAndNeitherReplacedNorSe
     EXPECT_EQ(0, w.files.replaceCalls) << c.name;
     EXPECT_EQ(file, w.files.files[w.files.dataPathOf("vk2.dat")]) << c.name;
     EXPECT_TRUE(w.files.exists(w.files.pathOf("vk.dat"))) << c.name << ": no import either";
-    EXPECT_TRUE(w.system.installedHooks.empty()) << c.name;
+    EXPECT_EQ(0, w.hookHost.watchStarts) << c.name;
     EXPECT_FALSE(w.log.contains("NIM_ADD")) << c.name;
     EXPECT_EQ(0, w.kernel.openHandles()) << c.name;
     EXPECT_EQ(0, w.kernel.openViews()) << c.name;
     EXPECT_FALSE(w.system.instanceMutexOpen) << c.name;
-    EXPECT_FALSE(w.system.libraryLoaded) << c.name;
   }
 }
 
@@ -230,7 +229,7 @@ TEST_F(ManagerStartupTest, ASecondCopyHandsOverAndCreatesNothing) {
     }
     EXPECT_FALSE(w.log.contains("create mutex Vantak")) << c.name;
     EXPECT_FALSE(w.log.contains("map section vantakey")) << c.name;
-    EXPECT_TRUE(w.system.installedHooks.empty()) << c.name;
+    EXPECT_EQ(0, w.hookHost.watchStarts) << c.name;
     EXPECT_FALSE(w.log.contains("NIM_ADD")) << c.name;
   }
 }
@@ -244,12 +243,11 @@ TEST_F(ManagerStartupTest, ACopyStillStartingIsDetectedByItsMutexAndLeftAlone) {
   EXPECT_EQ(0, runManager(world.ports));
   EXPECT_TRUE(before == Bytes(running, running + kSectionSize)) << "the table was not reset";
   EXPECT_FALSE(world.log.contains("map section vantakey"));
-  EXPECT_FALSE(world.log.contains("load vkgate.dll"));
   EXPECT_FALSE(world.log.contains("read vk2.dat"));
   EXPECT_FALSE(world.log.contains("first-run wizard"));
   EXPECT_FALSE(world.log.contains("create tray window"));
   EXPECT_FALSE(world.log.contains("NIM_ADD"));
-  EXPECT_TRUE(world.system.installedHooks.empty());
+  EXPECT_EQ(0, world.hookHost.watchStarts);
   EXPECT_TRUE(world.boxes.shown.empty());
   expectAllReleased();
 }
@@ -287,101 +285,74 @@ TEST_F(ManagerStartupTest, ASectionThatCannotBeMappedIsReportedAndNothingIsWritt
     EXPECT_FALSE(w.log.contains("read vk2.dat")) << failing;
     EXPECT_FALSE(w.log.contains("first-run wizard")) << failing;
     EXPECT_FALSE(w.log.contains("NIM_ADD")) << failing;
-    EXPECT_TRUE(w.system.installedHooks.empty()) << failing;
+    EXPECT_EQ(0, w.hookHost.watchStarts) << failing;
     EXPECT_EQ(0, kernel.openHandles()) << failing;
     EXPECT_EQ(0, kernel.openViews()) << failing;
-    EXPECT_FALSE(w.system.libraryLoaded) << failing;
     EXPECT_FALSE(w.system.instanceMutexOpen) << failing;
   }
 }
 
-struct ProtectionCase {
-  const char* name;
-  GateLibraryStatus library;
-  bool cbtFails;
-  bool callWndRetFails;
-  const char* notice;  // null: none
-  const char* tip;
-  bool cbtInstalled;
-  bool callWndRetInstalled;
+// The hook hosts outlive a manager ended in Task Manager: the next one finds
+// the table live, with the locks in force, the 64-bit host's hook handles in
+// the header and a lock opened by its password. It must neither empty the
+// table nor lose that state while it loads.
+class SamplingKernel : public shelltest::LoggingKernel {
+ public:
+  using LoggingKernel::LoggingKernel;
+  bool releaseMutex(KernelHandle mutex) override {
+    if (live != nullptr) counts.push_back(loadAt<std::uint32_t>(live + kOffRecordCount));
+    return LoggingKernel::releaseMutex(mutex);
+  }
+  unsigned char* live = nullptr;
+  std::vector<std::uint32_t> counts;  // what the next holder of the mutex sees
 };
 
-void PrintTo(const ProtectionCase& c, std::ostream* os) { *os << c.name; }
+TEST_F(ManagerStartupTest, ALiveTableIsAdoptedNeverEmptiedAndKeepsItsOpenLocksAndHookHandles) {
+  FakeManagerWorld w;
+  SamplingKernel kernel(w.log);
+  ManagerPorts ports = w.ports;
+  ManagerPorts sampled{ports.system, kernel,        ports.files, ports.messageBoxes,
+                       ports.dialogRunner, ports.dialogs, ports.frame,
+                       ports.toolbar,      ports.list,    ports.clock, ports.shell,
+                       ports.hookHost};
+  w.files.files[w.files.dataPathOf("vk2.dat")] = databaseWith(digestOf("system"));
+  // The table as the killed manager left it: the same two locks, the first
+  // one opened a moment ago, and the host's hooks in the header.
+  unsigned char* live = kernel.createSectionElsewhere(kSectionName, kSectionSize);
+  LockTableView fromFile;
+  std::vector<unsigned char> memory(kSectionSize);
+  fromFile.openOver(memory.data());
+  ManagerSettings ignored;
+  decodeDatabase(w.files.files[w.files.dataPathOf("vk2.dat")].data(),
+                 w.files.files[w.files.dataPathOf("vk2.dat")].size(), ignored, fromFile);
+  std::memcpy(live, memory.data(), kSectionSize);
+  storeAt<std::uint32_t>(live + kOffCbtHook, 0x4711);
+  storeAt<std::uint32_t>(live + kOffCallWndRetHook, 0x4712);
+  LockTableView liveView;
+  liveView.openOver(live);
+  liveView.record(0).setUnlockedAt(1700000000);
+  liveView.record(1).setFailedTries(2);
+  kernel.live = live;
 
-const ProtectionCase kProtectionCases[] = {
-    {"AllWell", GateLibraryStatus::Loaded, false, false, nullptr, kTrayTip, true, true},
-    {"LibraryMissing", GateLibraryStatus::NotFound, false, false, kGateLibraryMissingText,
-     kGateLibraryMissingTip, false, false},
-    {"ExportMissing", GateLibraryStatus::ExportMissing, false, false, kGateLibraryMissingText,
-     kGateLibraryMissingTip, false, false},
-    {"BothHooksFail", GateLibraryStatus::Loaded, true, true, kHooksFailedText, kHooksFailedTip,
-     false, false},
-    {"ActivationHookFails", GateLibraryStatus::Loaded, true, false, kHookPartlyFailedText,
-     kHookPartlyFailedTip, false, true},
-    {"RetitleHookFails", GateLibraryStatus::Loaded, false, true, kHookPartlyFailedText,
-     kHookPartlyFailedTip, true, false},
-};
-
-class ProtectionTest : public ManagerStartupTest,
-                       public ::testing::WithParamInterface<ProtectionCase> {};
-
-TEST_P(ProtectionTest, AManagerThatProtectsNothingSaysSoOnceAndInItsTip) {
-  const ProtectionCase& c = GetParam();
-  world.files.files[vk2()] = databaseWith(digestOf("system"));
-  world.system.library = c.library;
-  if (c.cbtFails) world.system.failingHooks.insert(HookKind::WindowActivation);
-  if (c.callWndRetFails) world.system.failingHooks.insert(HookKind::WindowMessageReturn);
-  world.boxes.onShow = [this](const fakes::RecordingMessageBoxes::Box&) {
-    EXPECT_EQ(1, world.frame.createCalls) << "after the manager window exists";
-    EXPECT_TRUE(world.system.iconShown()) << "the tip says so already";
-  };
-  std::uint32_t cbt = 1;
-  std::uint32_t callWndRet = 1;
-  std::string tipWhileRunning;
-  std::string tipAfterRebuild;
-  world.system.whileRunning = [&] {
-    cbt = headerWord(kOffCbtHook);
-    callWndRet = headerWord(kOffCallWndRetHook);
-    tipWhileRunning = world.system.iconTip();
-    world.system.dropIcon();  // the re-added icon keeps the tip
-    std::intptr_t result = 0;
-    world.system.trayEvents->onMessage(kMessageTimer, kTrayTimerId, 0, result);
-    tipAfterRebuild = world.system.iconTip();
+  std::uint32_t countWhileRunning = 0;
+  std::int32_t unlockedWhileRunning = 0;
+  std::uint16_t triesWhileRunning = 0;
+  w.system.whileRunning = [&] {
+    countWhileRunning = liveView.recordCount();
+    unlockedWhileRunning = liveView.record(0).unlockedAt();
+    triesWhileRunning = liveView.record(1).failedTries();
     return 0;
   };
-  runManager(world.ports);
+  runManager(sampled);
 
-  if (c.notice == nullptr) {
-    EXPECT_TRUE(world.boxes.shown.empty());
-  } else {
-    ASSERT_EQ(1u, world.boxes.shown.size());
-    EXPECT_EQ(c.notice, world.boxes.shown[0].text);
-    EXPECT_EQ("Vantakey Error", world.boxes.shown[0].caption);
-    EXPECT_TRUE(inOrder(world.log.events,
-                        {"start tray timer", "message box Vantakey Error", "message loop"}));
-  }
-  EXPECT_EQ(c.tip, tipWhileRunning);
-  EXPECT_EQ(c.tip, tipAfterRebuild);
-  EXPECT_LE(std::strlen(c.tip), kTrayTipMaxLength);
-  EXPECT_EQ(c.cbtInstalled, cbt != 0);
-  EXPECT_EQ(c.callWndRetInstalled, callWndRet != 0);
-  // Only installed hooks are removed.
-  EXPECT_EQ(world.system.installedHooks, world.system.removedHooks);
-}
-
-INSTANTIATE_TEST_SUITE_P(Protection, ProtectionTest, ::testing::ValuesIn(kProtectionCases),
-                         [](const ::testing::TestParamInfo<ProtectionCase>& info) {
-                           return std::string(info.param.name);
-                         });
-
-TEST_F(ManagerStartupTest, AMissingLibraryIsToldAtTheFirstIconAlready) {
-  world.files.files[vk2()] = databaseWith(digestOf("system"));
-  world.system.library = GateLibraryStatus::NotFound;
-  runManager(world.ports);
-  const int add = world.log.indexOf("NIM_ADD");
-  ASSERT_GE(add, 0);
-  EXPECT_EQ(-1, world.log.indexOf("NIM_MODIFY")) << "the first add carried the right tip";
-  EXPECT_FALSE(world.log.contains("install hook WH_CBT"));
+  EXPECT_EQ(2u, countWhileRunning);
+  EXPECT_EQ(1700000000, unlockedWhileRunning) << "the opened window stays open";
+  EXPECT_EQ(2, triesWhileRunning) << "wrong passwords still count";
+  EXPECT_EQ(0x4711u, loadAt<std::uint32_t>(live + kOffCbtHook));
+  EXPECT_EQ(0x4712u, loadAt<std::uint32_t>(live + kOffCallWndRetHook));
+  ASSERT_FALSE(kernel.counts.empty());
+  for (std::uint32_t seen : kernel.counts) EXPECT_EQ(2u, seen) << "a host never sees fewer locks";
+  EXPECT_EQ(300, loadAt<std::int32_t>(live + kOffReserved8));
 }
 
 TEST_F(ManagerStartupTest, ShutdownSavesBeforeReleasingAndLetsGoOfTheInstanceMutexLast) {
@@ -407,9 +378,7 @@ TEST_F(ManagerStartupTest, ShutdownSavesBeforeReleasingAndLetsGoOfTheInstanceMut
   // The instance mutex goes last: a copy started meanwhile must not load the
   // file before this save is on disk.
   const std::vector<std::string> expected = {
-      "stop hook host",
-      "remove hook " + std::to_string(world.system.installedHooks.at(0)),
-      "remove hook " + std::to_string(world.system.installedHooks.at(1)),
+      "stop protection",
       "save vk2.dat",
       "NIM_DELETE",
       "close mutex Vantak",
@@ -417,7 +386,6 @@ TEST_F(ManagerStartupTest, ShutdownSavesBeforeReleasingAndLetsGoOfTheInstanceMut
       "destroy tray window",
       "post quit",  // the tray window's WM_DESTROY
       "unmap section",
-      "free vkgate.dll",
       "unmap section",
       "close mutex Vantakey"};
   EXPECT_EQ(expected, tail);
@@ -446,16 +414,11 @@ TEST_F(ManagerStartupTest, ALogOffSavesBeforeTheLogOffMessageIsAnswered) {
   };
   runManager(world.ports);
 
-  const std::vector<std::string> expected = {
-      "stop hook host",
-      "remove hook " + std::to_string(world.system.installedHooks.at(0)),
-      "remove hook " + std::to_string(world.system.installedHooks.at(1)),
-      "save vk2.dat", "NIM_DELETE", "post quit"};
+  const std::vector<std::string> expected = {"stop protection", "save vk2.dat", "NIM_DELETE",
+                                             "post quit"};
   EXPECT_EQ(expected, whenAnswered);
   EXPECT_EQ(1, world.log.count("save vk2.dat"));
   EXPECT_EQ(1, world.log.count(expected[0]));
-  EXPECT_EQ(1, world.log.count(expected[1]));
-  EXPECT_EQ(1, world.log.count(expected[2]));
   EXPECT_EQ(1, world.log.count("NIM_DELETE"));
   expectAllReleased();
 }

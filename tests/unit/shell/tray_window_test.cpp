@@ -152,11 +152,6 @@ TEST_F(TrayWindowTest, DestroyQuits) {
   EXPECT_EQ(1, world.system.quitsPosted);
 }
 
-TEST_F(TrayWindowTest, ATipIsCutTo63Characters) {
-  tray.setTip(std::string(80, 'x').c_str());
-  EXPECT_EQ(std::string(63, 'x'), tray.tip());
-}
-
 // ---- stepping away: Lock All Now -------------------------------------------------
 
 // Two locks opened by their passwords a moment ago (one switched off since).
