@@ -1,7 +1,7 @@
 ; Vantakey installer (NSIS 3, Modern UI 2). Built by tools/package.sh:
 ;   makensis -DVERSION=2.0 -DSTAGE=<dir with the files> -DOUTFILE=<setup.exe> vantakey.nsi
-; STAGE holds vkmanager.exe, vkgate.dll, vkhook32.exe and vkgate32.dll (the 32-bit
-; hook host and its library), README.md, LICENSE, LICENSE.txt (CRLF,
+; STAGE holds vkmanager.exe, vkhook64.exe and vkgate.dll, vkhook32.exe and
+; vkgate32.dll (the hook hosts and their libraries), README.md, LICENSE, LICENSE.txt (CRLF,
 ; for the licence page), help\ and docs\screenshots\ (the README's pictures).
 
 !ifndef VERSION
@@ -26,16 +26,28 @@ Target amd64-unicode
 
 !define PRODUCT "Vantakey"
 !define MANAGER_EXE "vkmanager.exe"
-; The manager's tray window: asking it to go is the only safe way, because
-; killing it would leave its system-wide hooks loaded in other processes.
-!define MANAGER_CLASS "VantakeyClass"
-!define MANAGER_TITLE "vk"
+; Stopping Vantakey. The hook hosts outlive the manager and start each other
+; again when one is ended, and the manager refuses a close request, so
+; neither closing a window nor ending a process stops the protection. The
+; installer's way: it creates a named section in the global namespace, which
+; only a process with SeCreateGlobalPrivilege (an administrator's elevated
+; program, a service) may create from a user's session, so no ordinary
+; program of the user can stop Vantakey this way. Every Vantakey process
+; looks for it four times a second; on seeing it, the hosts remove their
+; hooks and end, and the manager saves and exits as after Exit. The section
+; lives as long as the installer holds its handle.
+!define STOP_NAME "Global\VantakeyStop"
+; Held for as long as each of them runs: the manager's instance mutex and the
+; two hosts' mutexes. Gone once all three processes have ended.
+!define MANAGER_MUTEX "Vantakey"
+!define HOST64_MUTEX "Vantakey.hook64"
+!define HOST32_MUTEX "Vantakey.hook32"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define RUN_VALUE "vk"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define RUNNING_TEXT "Vantakey is running and did not exit when asked. Please exit it from its notification-area icon (right-click, Vantakey Manager, Exit) and click Retry."
-; How long a manager that was asked to exit gets: 40 x 250 ms.
-!define EXIT_POLLS 40
+; How long Vantakey gets to end once asked: 60 x 250 ms.
+!define EXIT_POLLS 60
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -76,76 +88,54 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Vantakey developers"
 
 !insertmacro MUI_LANGUAGE "English"
 
-; Asks a running manager to exit: closing its tray window runs its orderly
-; shutdown (hooks removed, database saved), exactly as its own Exit does.
-; Waits until no manager window is left; when the manager does not go within
-; the polls, the user is asked to exit it. In silent mode nobody can answer,
-; so the default is to give up.
-Function WaitForManagerExit
-  StrCpy $1 0
-  StrCpy $2 0
-  ${Do}
-    FindWindow $0 "${MANAGER_CLASS}" "${MANAGER_TITLE}"
-    ${If} $0 == 0
-      Return
-    ${EndIf}
-    ${If} $2 == 0
-      SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=5000
-      StrCpy $2 1
-    ${EndIf}
-    ${If} $1 < ${EXIT_POLLS}
-      IntOp $1 $1 + 1
-      Sleep 250
-    ${Else}
-      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${RUNNING_TEXT}" /SD IDCANCEL IDRETRY retry
-      Abort
-      retry:
-      StrCpy $1 0
-      StrCpy $2 0
-    ${EndIf}
-  ${Loop}
-FunctionEnd
+; Sets $0 to 1 while a Vantakey process runs: one of the three mutexes
+; exists (OpenMutexW with SYNCHRONIZE succeeds).
+!macro MutexExists NAME
+  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${NAME}") p .r4'
+  ${If} $4 P<> 0
+    System::Call 'kernel32::CloseHandle(p r4)'
+    StrCpy $0 1
+  ${EndIf}
+!macroend
+!macro VantakeyRunning
+  StrCpy $0 0
+  !insertmacro MutexExists "${MANAGER_MUTEX}"
+  !insertmacro MutexExists "${HOST64_MUTEX}"
+  !insertmacro MutexExists "${HOST32_MUTEX}"
+!macroend
 
-; The uninstaller's check goes further: a manager that has no tray window
-; (its first-run wizard is open, say) still holds its program file. Removing
-; the program file first, and nothing else until it is gone, never leaves
-; half an installation behind a running manager. Once the hooks are removed,
-; other processes let go of the library only as they next handle a message,
-; so a library still in use is removed at the next restart instead.
-Function un.WaitForManagerExit
+; Asks a running Vantakey to stop (see STOP_NAME) and waits until its manager
+; and both hook hosts have ended: they hold the program files and the
+; libraries. A manager that does not go (its first-run wizard is still open,
+; say) leaves the user to exit it; in silent mode nobody can answer, so the
+; default is to give up.
+!macro StopVantakey UN
+Function ${UN}StopVantakey
+  System::Call 'kernel32::CreateFileMappingW(p -1, p 0, i 2, i 0, i 1, w "${STOP_NAME}") p .r5'
   StrCpy $1 0
-  StrCpy $2 0
   ${Do}
-    FindWindow $0 "${MANAGER_CLASS}" "${MANAGER_TITLE}"
-    ${If} $0 != 0
-      ${If} $2 == 0
-        SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=5000
-        StrCpy $2 1
-      ${EndIf}
-    ${Else}
-      ClearErrors
-      Delete "$INSTDIR\${MANAGER_EXE}"
-      ${IfNot} ${Errors}
-        ; The manager stops its 32-bit hook host before it exits; the
-        ; libraries may still be loaded in programs of either bitness.
-        Delete /REBOOTOK "$INSTDIR\vkhook32.exe"
-        Delete /REBOOTOK "$INSTDIR\vkgate.dll"
-        Delete /REBOOTOK "$INSTDIR\vkgate32.dll"
-        Return
-      ${EndIf}
+    !insertmacro VantakeyRunning
+    ${If} $0 == 0
+      ${Break}
     ${EndIf}
     ${If} $1 < ${EXIT_POLLS}
       IntOp $1 $1 + 1
       Sleep 250
     ${Else}
       MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${RUNNING_TEXT}" /SD IDCANCEL IDRETRY retry
+      System::Call 'kernel32::CloseHandle(p r5)'
       Abort
       retry:
       StrCpy $1 0
-      StrCpy $2 0
     ${EndIf}
   ${Loop}
+  ; A process lets go of its file a moment after its last handle.
+  Sleep 250
+  System::Call 'kernel32::CloseHandle(p r5)'
 FunctionEnd
+!macroend
+!insertmacro StopVantakey ""
+!insertmacro StopVantakey "un."
 
 ; Starting the manager with the user's ordinary rights from an elevated
 ; installer, with what Debian's nsis has (no UAC or ShellExecAsUser plugin):
@@ -204,13 +194,13 @@ FunctionEnd
 
 Section "Vantakey (required)" SecMain
   SectionIn RO
-  ; Files in use by a running manager (and its hook library in every
-  ; process) cannot be replaced.
-  Call WaitForManagerExit
+  ; Files in use by a running manager or hook host cannot be replaced.
+  Call StopVantakey
 
   SetOutPath "$INSTDIR"
   File "${STAGE}\vkmanager.exe"
   File "${STAGE}\vkgate.dll"
+  File "${STAGE}\vkhook64.exe"
   File "${STAGE}\vkhook32.exe"
   File "${STAGE}\vkgate32.dll"
   File "${STAGE}\README.md"
@@ -253,12 +243,17 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
-  Call un.WaitForManagerExit
+  Call un.StopVantakey
 
   ; Only what was installed: the database folder $APPDATA\${PRODUCT} with
-  ; vk2.dat holds the users' locks and system password and stays.
-  ; vkmanager.exe is gone already, vkhook32.exe and the two libraries too or
-  ; at the next restart.
+  ; vk2.dat holds the users' locks and system password and stays. The hosts
+  ; removed their hooks; a library still loaded in a program that ran
+  ; meanwhile is removed at the next restart.
+  Delete "$INSTDIR\${MANAGER_EXE}"
+  Delete "$INSTDIR\vkhook64.exe"
+  Delete "$INSTDIR\vkhook32.exe"
+  Delete /REBOOTOK "$INSTDIR\vkgate.dll"
+  Delete /REBOOTOK "$INSTDIR\vkgate32.dll"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\LICENSE"
   RMDir /r "$INSTDIR\help"

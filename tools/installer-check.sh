@@ -58,7 +58,7 @@ INSTDIR="$C/Program Files/Vantakey"
 SHORTCUT="$C/ProgramData/Microsoft/Windows/Start Menu/Programs/Vantakey.lnk"
 UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantakey'
 RUN_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
-FILES=(vkmanager.exe vkgate.dll vkhook32.exe vkgate32.dll README.md LICENSE Uninstall.exe
+FILES=(vkmanager.exe vkhook64.exe vkgate.dll vkhook32.exe vkgate32.dll README.md LICENSE Uninstall.exe
        help/vantakey/support/index.htm help/vantakey/support/editlock.htm docs/screenshots/gate.png)
 
 key_exists() { "$WINE" reg query "$1" >/dev/null 2>&1; }
@@ -119,6 +119,7 @@ rm -rf "$ALT"
 # winedbg lists the prefix's processes in plain text (tasklist prints nothing).
 manager_running() { "$WINE" winedbg --command "info proc" 2>/dev/null | grep -q "'vkmanager\.exe'"; }
 host_running() { "$WINE" winedbg --command "info proc" 2>/dev/null | grep -q "'vkhook32\.exe'"; }
+host64_running() { "$WINE" winedbg --command "info proc" 2>/dev/null | grep -q "'vkhook64\.exe'"; }
 if timeout "$DEADLINE" "$WINE" "$SETUP" /S '/D=C:\vktest' && [ -f "$ALT/vkmanager.exe" ]; then
   "$WINE" 'C:\vktest\vkmanager.exe' >/dev/null 2>&1 &
   MANAGER_PID=$!
@@ -170,6 +171,7 @@ if [ -f "$INSTDIR/Uninstall.exe" ] && [ -f "$INSTDIR/vkmanager.exe" ]; then
   MANAGER_PID=$!
   check "the installed manager is running" wait_for 60 manager_running
   check "its 32-bit hook host is running" wait_for 30 host_running
+  check "its 64-bit hook host is running" wait_for 30 host64_running
   timeout "$DEADLINE" "$WINE" "$INSTDIR/Uninstall.exe" /S
   rc=$?
   check "Uninstall.exe /S exited with 0 (got $rc)" [ "$rc" = 0 ]
@@ -179,6 +181,7 @@ if [ -f "$INSTDIR/Uninstall.exe" ] && [ -f "$INSTDIR/vkmanager.exe" ]; then
   check "everything but the libraries is gone at once" wait_for "$DEADLINE" only_libraries_left
   check "the manager exited when asked" wait_for 30 eval '! manager_running'
   check "its 32-bit hook host ended with it" wait_for 30 eval '! host_running'
+  check "its 64-bit hook host ended with it" wait_for 30 eval '! host64_running'
   if kill -0 "$MANAGER_PID" 2>/dev/null; then kill "$MANAGER_PID" 2>/dev/null; fi
   wait "$MANAGER_PID" 2>/dev/null
   # A restart: every process ends, and the start of the next session carries

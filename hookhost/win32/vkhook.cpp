@@ -201,5 +201,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   vk::HookHostArguments arguments;
   if (!vk::parseHookHostArguments(commandLine, arguments)) return vk::HostBadArguments;
   UniqueHandle ready(handleOf(arguments.readyEvent));
+  // Only a Vantakey program hands over an event; a number typed by hand is
+  // no such handle, and resetting it fails.
+  if (!::ResetEvent(ready.get())) {
+    ready.release();
+    return vk::HostBadArguments;
+  }
   return runHost(ready.get());
 }

@@ -61,6 +61,12 @@ class Shutdown {
     if (sessionEnded_) return;
     sessionEnded_ = true;
     hookHosts_.stop();
+    {
+      // Protection ends here: a manager started later in this session
+      // adopts the table, and must not find windows opened now still open.
+      TableLock lock(ports_.kernel, tableMutex_);
+      endRelockPeriods(table_);
+    }
     saveDatabaseOrReport(ports_.files, settings_, table_, ports_.messageBoxes);
     ports_.system.deleteTrayIcon();
   }

@@ -47,8 +47,9 @@ constexpr const char* kInvalidPasswordCaption = "Invalid Password";
 constexpr const char* kHostProgram = "vkhook32.exe";
 constexpr const char* kNotepadTitle = "Untitled - Notepad";
 constexpr const char* kNotepadClass = "Notepad";
-// The manager looks at its host at every tick of its 5-second tray timer.
-constexpr DWORD kHostRestartMs = 5000 + kAppearMs;
+// A host that ends is started again at once by whichever Vantakey process
+// outlives it; under Wine a process start takes about a second.
+constexpr DWORD kHostRestartMs = kAppearMs;
 // How long a check that something does NOT happen looks.
 constexpr DWORD kQuietMs = 1500;
 
@@ -74,6 +75,23 @@ std::vector<DWORD> processesNamed(const char* exe) {
   }
   ::CloseHandle(snapshot);
   return ids;
+}
+
+// A folder with vkhook32.exe and vkgate32.dll only: a host started there
+// finds no vkhook64.exe to start, so it stays the only one.
+std::string hostAloneFolder() {
+  const std::string folder = e2e::programDir() + "host32alone\\";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  for (const char* file : {kHostProgram, "vkgate32.dll"}) {
+    const std::string copy = folder + file;
+    // A copy still loaded by a process of an earlier test cannot be replaced;
+    // it is the same build.
+    if (!::CopyFileA(e2e::siblingPath(file).c_str(), copy.c_str(), FALSE) &&
+        ::GetFileAttributesA(copy.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      ADD_FAILURE() << "cannot copy " << file;
+    }
+  }
+  return folder;
 }
 
 bool isProcess32Bit(DWORD id) {
@@ -318,8 +336,8 @@ TEST_F(Guard32Test, ExitEndsTheHostAndA32BitWindowOfALockedTitleThenOpensUntouch
   expectOpensUntouched(app, w);
 }
 
-// Killed, the host is started again at the manager's next timer tick, and
-// guards 32-bit windows again. (Wine keeps a killed thread's hooks, so here
+// Killed, the host is started again at once, and guards 32-bit windows
+// again. (Wine keeps a killed thread's hooks, so here
 // the killed host's hooks stay behind; on Windows they go with it. Tests that
 // kill a host therefore come after those that need a clean chain, in the
 // order they are written here.)
@@ -336,9 +354,10 @@ TEST_F(Guard32Test, AKilledHostIsStartedAgainByTheManager) {
   EXPECT_EQ(processesNamed(kHostProgram).size(), 1u) << "one host at a time";
 }
 
-// The manager with both libraries: killing its host ends 32-bit guarding
-// only. 64-bit windows stay guarded all along, also once the host is back
-// (the manager puts its own hooks on top of the new host's again).
+// The manager with both libraries: killing the 32-bit host ends 32-bit
+// guarding only. 64-bit windows stay guarded all along, also once the host
+// is back (the 64-bit host puts its own hooks on top of the new host's
+// again).
 class ManagerWithHostTest : public Guard32Test {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(ManagerSession::SetUp()); }
@@ -359,7 +378,7 @@ TEST_F(ManagerWithHostTest, KillingTheHostLeaves64BitGuardingInPlaceAndTheHostIs
 
   ASSERT_TRUE(hostStartedAgain()) << "the manager did not start its host again";
   EXPECT_TRUE(e2e::waitUntil([&] { return table_.cbtHook() != cbtBefore; }, kSettleMs))
-      << "the manager's hooks were not put on top again";
+      << "the 64-bit host's hooks were not put on top again";
   Process& second = start64({"--title", kLockedTitle});
   HWND w2 = windowOf(second);
   ASSERT_NE(w2, nullptr);
@@ -414,32 +433,29 @@ class OneTableTest : public testing::Test {
     return view_.record(0).copy();
   }
 
-  // vkhook32.exe, with this process as its manager.
+  // vkhook32.exe, started the way a Vantakey program starts it, from a
+  // folder of its own without vkhook64.exe: so it installs the 32-bit hooks
+  // alone and starts no 64-bit host.
   void startHost() {
-    HANDLE self = nullptr;
-    ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &self,
-                                  SYNCHRONIZE, TRUE, 0));
-    win32::UniqueHandle selfForHost(self);
+    const std::string program = hostAloneFolder() + kHostProgram;
+    ASSERT_FALSE(program.empty());
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     win32::UniqueHandle ready(::CreateEventA(&inheritable, TRUE, FALSE, nullptr));
     ASSERT_TRUE(ready.valid());
-    std::string commandLine = "\"" + e2e::siblingPath(kHostProgram) + "\" " +
-                              std::to_string(reinterpret_cast<std::uintptr_t>(self)) + " " +
-                              std::to_string(reinterpret_cast<std::uintptr_t>(ready.get()));
+    std::string commandLine = "\"" + program + "\" " + std::to_string(reinterpret_cast<std::uintptr_t>(ready.get()));
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created = {};
     ASSERT_TRUE(::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
                                  e2e::programDir().c_str(), &startup, &created));
     host_ = Process(win32::UniqueHandle(created.hProcess), win32::UniqueHandle(created.hThread), created.dwProcessId);
-    hostThread_ = created.dwThreadId;
     ASSERT_EQ(::WaitForSingleObject(ready.get(), kAppearMs), WAIT_OBJECT_0) << "the host never said it was ready";
   }
 
-  // Asked as the manager asks it: its hooks go, and it ends.
+  // The clean stop: its hooks go, and it ends.
   void stopHost() {
     if (!host_.running()) return;
-    ::PostThreadMessageA(hostThread_, WM_QUIT, 0, 0);
+    EXPECT_TRUE(e2e::stopProtection());
     DWORD code = 1;
     EXPECT_TRUE(host_.wait(kSettleMs, &code));
     EXPECT_EQ(code, 0u);
@@ -469,7 +485,6 @@ class OneTableTest : public testing::Test {
   LockTableView view_;
   KernelHandle mutex_ = nullptr;
   Process host_;
-  DWORD hostThread_ = 0;
   win32::UniqueModule library_;
   win32::UniqueHook cbtHook_;
   win32::UniqueHook callWndRetHook_;
@@ -537,9 +552,9 @@ TEST_F(OneTableTest, ASixtyFourBitPromptHoldsAThirtyTwoBitWindowBackUntilItIsCan
 }
 
 // vkhook32.exe started with this command line, inheriting handles the way
-// the manager starts it.
+// a Vantakey program starts it.
 Process startHost(const std::string& arguments) {
-  std::string commandLine = "\"" + e2e::siblingPath(kHostProgram) + "\" " + arguments;
+  std::string commandLine = "\"" + hostAloneFolder() + kHostProgram + "\" " + arguments;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION created = {};
@@ -550,34 +565,25 @@ Process startHost(const std::string& arguments) {
   return Process(win32::UniqueHandle(created.hProcess), win32::UniqueHandle(created.hThread), created.dwProcessId);
 }
 
-// The host watches the manager's process: however the manager ends, the
-// 32-bit hooks go with it. A killed manager's own 64-bit hooks may stay
-// behind under Wine (see ManagerSession::endManager), so this plays the
-// manager with a process of the test's own and hands the host the same
-// arguments the manager does.
-VK_E2E_CHILD_ROLE(stand_in_manager) {
+// A host outlives whoever started it (here a stand-in that is killed), runs
+// one at a time, ignores WM_QUIT from anyone, and ends only at the clean stop.
+VK_E2E_CHILD_ROLE(host_starter) {
   (void)args;
   ::Sleep(INFINITE);
   return e2e::ChildOk;
 }
 
-TEST(HookHost32Test, EndsWithinASecondOfItsManagersTerminateProcessAndRunsOneAtATime) {
+TEST(HookHost32Test, OutlivesItsStarterRunsOneAtATimeAndEndsOnlyAtTheCleanStop) {
   ASSERT_TRUE(processesNamed(kHostProgram).empty()) << "a host from elsewhere is running";
-  Process manager = e2e::spawnChild("stand_in_manager", {});
-  ASSERT_TRUE(manager.started());
-  HANDLE managerForHost = nullptr;
-  ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), manager.handle(), ::GetCurrentProcess(), &managerForHost,
-                                SYNCHRONIZE, TRUE, 0));
-  win32::UniqueHandle managerHandle(managerForHost);
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   win32::UniqueHandle ready(::CreateEventA(&inheritable, TRUE, FALSE, nullptr));
   ASSERT_TRUE(ready.valid());
-  const std::string arguments = std::to_string(reinterpret_cast<std::uintptr_t>(managerForHost)) + " " +
-                                std::to_string(reinterpret_cast<std::uintptr_t>(ready.get()));
+  const std::string arguments = std::to_string(reinterpret_cast<std::uintptr_t>(ready.get()));
   Process host = startHost(arguments);
   ASSERT_TRUE(host.started());
   ASSERT_EQ(::WaitForSingleObject(ready.get(), kAppearMs), WAIT_OBJECT_0) << "the host never said it was ready";
   ASSERT_TRUE(host.running());
+  EXPECT_TRUE(e2e::hookHostRunning("Vantakey.hook32"));
 
   // A second host meanwhile gives way.
   Process second = startHost(arguments);
@@ -585,18 +591,21 @@ TEST(HookHost32Test, EndsWithinASecondOfItsManagersTerminateProcessAndRunsOneAtA
   DWORD secondCode = 0;
   ASSERT_TRUE(second.wait(kAppearMs, &secondCode));
   EXPECT_EQ(secondCode, 5u) << "HostAlreadyRunning";
-  EXPECT_TRUE(host.running());
 
-  const DWORD killedAt = ::GetTickCount();
-  manager.terminate(9);
+  // What a program of the user, or "taskkill" without /f, can send.
+  ::PostThreadMessageA(::GetThreadId(host.thread()), WM_QUIT, 0, 0);
+  EXPECT_FALSE(host.wait(kQuietMs)) << "a WM_QUIT ended the host";
+
+  const DWORD stoppedAt = ::GetTickCount();
+  ASSERT_TRUE(e2e::stopProtection());
   DWORD code = 1;
-  EXPECT_TRUE(host.wait(1000, &code)) << "the host outlived its manager by more than a second";
-  EXPECT_EQ(code, 0u);
-  EXPECT_LE(::GetTickCount() - killedAt, 1000u);
+  EXPECT_TRUE(host.wait(kSettleMs, &code));
+  EXPECT_EQ(code, 0u) << "ended the orderly way, hooks removed";
+  EXPECT_LE(::GetTickCount() - stoppedAt, 2000u);
 }
 
 TEST(HookHost32Test, StartedByHandRefusesToRun) {
-  for (const char* arguments : {"", "12", "0 0", "not handles"}) {
+  for (const char* arguments : {"", "123456", "0", "12 13", "not handles"}) {
     SCOPED_TRACE(arguments);
     Process host = startHost(arguments);
     ASSERT_TRUE(host.started());

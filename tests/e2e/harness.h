@@ -61,6 +61,7 @@ class Process {
   bool started() const { return process_.valid(); }
   DWORD id() const { return id_; }
   HANDLE handle() const { return process_.get(); }
+  HANDLE thread() const { return thread_.get(); }
 
   // Waits at most timeoutMs for the process to end. True when it ended; its
   // exit code goes to *exitCode.

@@ -155,6 +155,29 @@ int trayWindowCount() {
   return count;
 }
 
+// ---- the hook hosts ---------------------------------------------------------------------
+
+bool hookHostRunning(const char* mutexName) {
+  win32::UniqueHandle mutex(::OpenMutexA(SYNCHRONIZE, FALSE, mutexName));
+  if (!mutex) return false;
+  const DWORD r = ::WaitForSingleObject(mutex.get(), 0);
+  if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) {
+    ::ReleaseMutex(mutex.get());
+    return false;
+  }
+  return r == WAIT_TIMEOUT;
+}
+
+bool stopProtection(DWORD deadlineMs) {
+  win32::UniqueHandle quit(::OpenEventA(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, "Vantakey.quit"));
+  if (!quit) return !hookHostRunning("Vantakey.hook64") && !hookHostRunning("Vantakey.hook32");
+  ::SetEvent(quit.get());
+  const bool stopped = waitUntil(
+      [] { return !hookHostRunning("Vantakey.hook64") && !hookHostRunning("Vantakey.hook32"); }, deadlineMs);
+  ::ResetEvent(quit.get());
+  return stopped;
+}
+
 // ---- resources of a program file -----------------------------------------------------
 
 bool readDialogHeader(HMODULE module, int id, DialogHeader& header) {
@@ -448,6 +471,7 @@ bool selectRows(HANDLE process, HWND list, const std::vector<int>& rows, UINT st
 
 void ManagerSession::SetUp() {
   ASSERT_EQ(trayWindowCount(), 0) << "a manager is running already";
+  ASSERT_TRUE(stopProtection()) << "hook hosts of an earlier test did not end";
   databasePath_ = dataFile("vk2.dat");
   hadDatabase_ = readWholeFile(databasePath_, savedDatabase_);
   olderPath_ = windowsFile("vk.dat");
@@ -472,6 +496,14 @@ void ManagerSession::TearDown() {
     if (p->running()) p->terminate();
   }
   if (manager_.running()) manager_.terminate();
+  // The hosts of a manager that a test killed outlive it, and the table keeps
+  // its locks and their open periods: neither may reach the next test.
+  EXPECT_TRUE(stopProtection()) << "a hook host did not end at the clean stop";
+  if (table_.isOpen()) {
+    TableLock lock(kernel_, mutex_);
+    std::memset(table_.base(), 0, kHeaderSize + kRecordSize * kSectionRecordCapacity);
+    storeAt<std::int32_t>(table_.base() + kOffReserved8, 300);
+  }
   if (hadDatabase_) {
     EXPECT_TRUE(makeFoldersFor(databasePath_) && writeWholeFile(databasePath_, savedDatabase_));
   } else {

@@ -147,6 +147,17 @@ void enterPassword(HWND prompt, const char* password);
 // Tray windows of the manager, of any process.
 int trayWindowCount();
 
+// ---- the hook hosts ---------------------------------------------------------------------
+
+// A host of this kind (its mutex name: "Vantakey.hook64" or "Vantakey.hook32")
+// runs: some process holds its mutex.
+bool hookHostRunning(const char* mutexName);
+// The clean stop, as Exit does it: sets the quit event every Vantakey process
+// watches, waits until neither host runs (true) or the deadline passes, and
+// resets the event for the next start. The safety net of tests that kill a
+// manager: its hosts outlive it on purpose.
+bool stopProtection(DWORD deadlineMs = 15000);
+
 // ---- resources of a program file -----------------------------------------------------
 
 // A dialog resource's header as the dialog manager reads it, from a standard
@@ -265,9 +276,10 @@ class ManagerSession : public testing::Test {
   // process itself and ends the chain at the first hook library of the
   // other bitness, and the manager's own hooks are the newest.
   void runWithout64BitLibrary();
-  // Ends a manager still running the way a user does, Exit and Yes: under
-  // Wine the system-wide hooks of a killed process stay installed, and would
-  // guard every later test's windows.
+  // Ends a manager still running the way a user does, Exit and Yes: its hook
+  // hosts remove their hooks and end with it. (Under Wine the system-wide
+  // hooks of a killed process stay installed, and would guard every later
+  // test's windows.)
   void endManager();
   // Double-click on the icon; the gate it shows.
   HWND openGate();

@@ -1,0 +1,183 @@
+// Locks stay in force when the manager goes without the system password:
+// ended with TerminateProcess (what Task Manager and "taskkill /f" do), or
+// sent WM_CLOSE (what "taskkill" without /f sends). The hook hosts,
+// vkhook64.exe and vkhook32.exe, keep the table and the hooks; a host that
+// ends is started again at once by whichever Vantakey process outlives it;
+// and a manager started later adopts them and the live table.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/lock_table.h"
+#include "common/password_digest.h"
+#include "harness.h"
+#include "product.h"
+
+namespace vk {
+namespace {
+
+using e2e::FileLock;
+using e2e::kAppearMs;
+using e2e::kDialogClass;
+using e2e::kGuardedClass;
+using e2e::kSettleMs;
+using e2e::Process;
+
+constexpr const char* kTitle = "vk outlive window";
+constexpr const char* kPassword = "stay locked";
+constexpr const char* kHost64Mutex = "Vantakey.hook64";
+// How long a check that something does NOT happen looks.
+constexpr DWORD kQuietMs = 1500;
+
+FileLock lockOn(const char* title) {
+  FileLock l;
+  l.title = title;
+  l.digest = digestOf(kPassword);
+  l.relockSeconds = 3600;
+  return l;
+}
+
+std::vector<DWORD> processesNamed(const char* exe) {
+  std::vector<DWORD> ids;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return ids;
+  PROCESSENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32First(snapshot, &entry); more; more = ::Process32Next(snapshot, &entry)) {
+    if (::lstrcmpiA(entry.szExeFile, exe) == 0) ids.push_back(entry.th32ProcessID);
+  }
+  ::CloseHandle(snapshot);
+  return ids;
+}
+
+class OutliveTest : public e2e::ManagerSession {
+ protected:
+  std::vector<Process*> helperProcesses() override {
+    std::vector<Process*> all;
+    for (auto& p : apps_) all.push_back(&p);
+    return all;
+  }
+
+  Process& startApp(const char* title) {
+    apps_.push_back(e2e::spawnApp("guarded_window", {"--title", title}));
+    EXPECT_TRUE(apps_.back().started());
+    return apps_.back();
+  }
+
+  // The manager and its 64-bit host, running, with the lock in force.
+  void startGuarded() {
+    writeDatabase({lockOn(kTitle)});
+    ASSERT_NO_FATAL_FAILURE(startManager());
+    ASSERT_TRUE(e2e::waitUntil([] { return e2e::hookHostRunning(kHost64Mutex); }, kSettleMs));
+  }
+
+  // A new window of the locked title is prompted for in its own process and
+  // opens with the password.
+  void expectPromptedAndOpened() {
+    Process& app = startApp(kTitle);
+    HWND w = e2e::waitForWindow(app.id(), kGuardedClass, nullptr, kAppearMs);
+    ASSERT_NE(w, nullptr);
+    HWND prompt = e2e::waitForPrompt(app.id(), kTitle);
+    ASSERT_NE(prompt, nullptr) << "not prompted for: " << e2e::describeWindowsOf(app.id());
+    EXPECT_FALSE(::IsWindowVisible(w)) << "not hidden behind its prompt";
+    e2e::enterPassword(prompt, kPassword);
+    ASSERT_TRUE(e2e::gone(prompt));
+    EXPECT_TRUE(e2e::waitUntil([&] { return e2e::isShownNormally(w); }, kSettleMs)) << "not opened";
+  }
+
+  std::vector<Process> apps_;
+};
+
+TEST_F(OutliveTest, AManagerEndedWithTerminateProcessLeavesEveryLockInForce) {
+  ASSERT_NO_FATAL_FAILURE(startGuarded());
+  manager_.terminate(1);
+  ASSERT_FALSE(manager_.running());
+  EXPECT_TRUE(e2e::hookHostRunning(kHost64Mutex)) << "the host went with the manager";
+  ASSERT_NO_FATAL_FAILURE(expectPromptedAndOpened());
+}
+
+TEST_F(OutliveTest, ACloseRequestToTheTrayWindowIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(startGuarded());
+  ::PostMessageA(tray_, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(manager_.wait(kQuietMs)) << "WM_CLOSE ended the manager";
+  EXPECT_TRUE(::IsWindow(tray_));
+  ASSERT_NO_FATAL_FAILURE(expectPromptedAndOpened());
+}
+
+TEST_F(OutliveTest, AKilledHostIsBackAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(startGuarded());
+  const std::vector<DWORD> before = processesNamed("vkhook64.exe");
+  ASSERT_EQ(before.size(), 1u);
+  win32::UniqueHandle host(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, before[0]));
+  ASSERT_TRUE(host.valid());
+  ASSERT_TRUE(::TerminateProcess(host.get(), 9));
+  ASSERT_EQ(::WaitForSingleObject(host.get(), kSettleMs), WAIT_OBJECT_0);
+  const DWORD killedAt = ::GetTickCount();
+  ASSERT_TRUE(e2e::waitUntil(
+      [&] {
+        const std::vector<DWORD> now = processesNamed("vkhook64.exe");
+        return now.size() == 1 && now[0] != before[0] && e2e::hookHostRunning(kHost64Mutex);
+      },
+      kSettleMs))
+      << "no new 64-bit host";
+  const DWORD took = ::GetTickCount() - killedAt;
+  std::printf("[ measure  ] a killed 64-bit host was back with its hooks in %lu ms\n", took);
+  // Under Wine starting a process alone takes most of a second; a loaded
+  // machine more.
+  EXPECT_LE(took, 3000u);
+  ASSERT_NO_FATAL_FAILURE(expectPromptedAndOpened());
+}
+
+// A manager started after a killed one adopts the running hosts and the live
+// table. Meanwhile a locked window is asked to activate itself over and over:
+// it is never shown open, not even while the new manager loads.
+TEST_F(OutliveTest, AManagerStartedAfterAKilledOneAdoptsTheHostsAndLetsNothingThrough) {
+  ASSERT_NO_FATAL_FAILURE(startGuarded());
+  Process& app = startApp(kTitle);
+  HWND w = e2e::waitForWindow(app.id(), kGuardedClass, nullptr, kAppearMs);
+  ASSERT_NE(w, nullptr);
+  HWND prompt = e2e::waitForPrompt(app.id(), kTitle);
+  ASSERT_NE(prompt, nullptr);
+  e2e::pressButton(prompt, IDCANCEL);
+  ASSERT_TRUE(e2e::gone(prompt));
+  const std::vector<DWORD> hostsBefore = processesNamed("vkhook64.exe");
+  ASSERT_EQ(hostsBefore.size(), 1u);
+
+  manager_.terminate(1);
+  manager_ = e2e::spawn(managerProgram_, {});
+  ASSERT_TRUE(manager_.started());
+  bool everOpen = false;
+  int prompts = 0;
+  HWND tray = nullptr;
+  const DWORD start = ::GetTickCount();
+  // Until the new manager has run for a while with its tray window.
+  while (::GetTickCount() - start < 20000) {
+    ::PostMessageA(w, e2e::kActivateRequest, 0, 0);
+    if (e2e::isShownNormally(w)) everOpen = true;
+    if (HWND p = e2e::findWindow(app.id(), kDialogClass, kTitle)) {
+      if (::IsWindowVisible(p)) {
+        ++prompts;
+        e2e::pressButton(p, IDCANCEL);
+        e2e::gone(p);
+      }
+    }
+    if (tray == nullptr) tray = e2e::findWindow(manager_.id(), e2e::kTrayClass, e2e::kTrayTitle);
+    if (tray != nullptr && table_.recordCount() == 1 && ::GetTickCount() - start > 4000) break;
+    ::Sleep(20);
+  }
+  ASSERT_NE(tray, nullptr) << "the new manager did not come up";
+  tray_ = tray;
+  frame_ = e2e::waitForWindow(manager_.id(), e2e::kFrameClass, e2e::kManagerCaption, kSettleMs);
+  EXPECT_FALSE(everOpen) << "the locked window was let through";
+  EXPECT_GT(prompts, 0) << "the window was never asked for";
+  EXPECT_EQ(processesNamed("vkhook64.exe"), hostsBefore) << "the running host was not adopted";
+  EXPECT_EQ(table_.recordCount(), 1u);
+}
+
+}  // namespace
+}  // namespace vk
