@@ -34,8 +34,10 @@
 
 namespace {
 
-// A host that has just been told to end may still be removing its hooks.
-constexpr DWORD kMutexWaitMs = 5000;
+// Long enough for a watcher that holds the mutex for a moment to see whether
+// a host runs; short, since two watchers may start a host at the same time
+// and the second one then gives way.
+constexpr DWORD kMutexWaitMs = 1000;
 
 constexpr bool kIs64Bit = sizeof(void*) == 8;
 constexpr const vk::HookHostKind& kOwnKind = kIs64Bit ? vk::kHookHost64 : vk::kHookHost32;

@@ -111,8 +111,9 @@ TEST_F(OutliveTest, ACloseRequestToTheTrayWindowIsRefused) {
 
 TEST_F(OutliveTest, AKilledHostIsBackAtOnce) {
   ASSERT_NO_FATAL_FAILURE(startGuarded());
-  const std::vector<DWORD> before = processesNamed("vkhook64.exe");
-  ASSERT_EQ(before.size(), 1u);
+  std::vector<DWORD> before;
+  ASSERT_TRUE(e2e::waitUntil([&] { return (before = processesNamed("vkhook64.exe")).size() == 1; }, kSettleMs))
+      << before.size() << " 64-bit hosts";
   win32::UniqueHandle host(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, before[0]));
   ASSERT_TRUE(host.valid());
   ASSERT_TRUE(::TerminateProcess(host.get(), 9));
@@ -145,8 +146,10 @@ TEST_F(OutliveTest, AManagerStartedAfterAKilledOneAdoptsTheHostsAndLetsNothingTh
   ASSERT_NE(prompt, nullptr);
   e2e::pressButton(prompt, IDCANCEL);
   ASSERT_TRUE(e2e::gone(prompt));
-  const std::vector<DWORD> hostsBefore = processesNamed("vkhook64.exe");
-  ASSERT_EQ(hostsBefore.size(), 1u);
+  std::vector<DWORD> hostsBefore;
+  ASSERT_TRUE(e2e::waitUntil([&] { return (hostsBefore = processesNamed("vkhook64.exe")).size() == 1; },
+                             kSettleMs))
+      << hostsBefore.size() << " 64-bit hosts";
 
   manager_.terminate(1);
   manager_ = e2e::spawn(managerProgram_, {});
