@@ -30,6 +30,48 @@ TEST_F(TableOperations, ResetTableHeaderWritesStartValuesAndLeavesRecords) {
   EXPECT_FALSE(resetTableHeader(nullptr));
 }
 
+// A manager that starts while hook hosts enforce the table of one that was
+// killed puts the file's locks in place in one step. A lock that is still the
+// same keeps its run-time state; anything else starts locked.
+TEST_F(TableOperations, InstallLoadedTableKeepsTheStateOfLocksThatStayedTheSame) {
+  const PasswordDigest d = digestOf("pw");
+  ASSERT_TRUE(addLock(table, "", "Diary", d, DenyAccess, 3, true, 600, false));
+  ASSERT_TRUE(addLock(table, "", "Mail*", d, DenyAccess, 3, true, 600, true));
+  ASSERT_TRUE(addLock(table, "", "Old", d, DenyAccess, 3, true, 600, false));
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    table.record(i).setUnlockedAt(1700000000);
+    table.record(i).setFailedTries(2);
+    table.record(i).setPromptBusy(1);
+  }
+  unsigned char* base = kernel.section();
+  storeAt<std::uint32_t>(base + kOffCbtHook, 0x1234);
+
+  std::vector<unsigned char> memory(kSectionSize);
+  LockTableView loaded;
+  ASSERT_TRUE(loaded.openOver(memory.data()));
+  ASSERT_TRUE(addLock(loaded, "", "Diary", digestOf("new"), CloseWindow, 5, true, 60, false));  // same lock, new settings
+  ASSERT_TRUE(addLock(loaded, "", "Mail*", d, DenyAccess, 3, true, 600, false));  // no longer a pattern
+  ASSERT_TRUE(installLoadedTable(table, loaded));
+
+  EXPECT_EQ(2u, table.recordCount()) << "the third lock is gone from the file";
+  const LockRecord same = table.record(0).copy();
+  EXPECT_EQ(1700000000, same.unlockedAt);
+  EXPECT_EQ(2, same.failedTries);
+  EXPECT_EQ(1, same.promptBusy);
+  EXPECT_EQ(CloseWindow, same.action) << "the file's settings";
+  EXPECT_EQ(5, same.maxTries);
+  const LockRecord changed = table.record(1).copy();
+  EXPECT_EQ(0, changed.unlockedAt);
+  EXPECT_EQ(0, changed.failedTries);
+  EXPECT_EQ(0, changed.promptBusy);
+  EXPECT_EQ(0, changed.wildcard);
+  EXPECT_EQ(0x1234u, loadAt<std::uint32_t>(base + kOffCbtHook)) << "the host's hook handle stays";
+
+  LockTableView closed;
+  EXPECT_FALSE(installLoadedTable(table, closed));
+  EXPECT_FALSE(installLoadedTable(closed, loaded));
+}
+
 TEST_F(TableOperations, AddLockFillsTheRecordAtItsOddOffsetAndZeroesADirtySlot) {
   // The slot still holds an old record: run-time fields and stale text set.
   unsigned char* base = kernel.section();
