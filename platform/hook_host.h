@@ -43,6 +43,11 @@ class HookHost {
   virtual void stopProtection() = 0;
   // The clean-stop event is set (by this manager or another Vantakey process).
   virtual bool stopRequested() = 0;
+  // After stopProtection, at the very end of the shutdown: waits a few
+  // seconds at most until both hosts have removed their hooks and ended, so
+  // that nothing is guarded any more once the manager's process is gone, and
+  // a manager started next cannot meet hosts that are still ending.
+  virtual void waitForHostsToEnd() = 0;
 };
 
 }  // namespace vk

@@ -172,12 +172,15 @@ int runHost(HANDLE ready) {
       exitCode = vk::HostLibraryMissing;
     } else {
       Hooks hooks(library.get(), cbt, callWndRet, kIs64Bit ? table.base : nullptr);
+      // A 32-bit host that came up before this one left the event set; these
+      // hooks go on top of its own anyway.
+      if (kIs64Bit && rehook) ::ResetEvent(rehook.get());
       if (!hooks.install()) {
         exitCode = vk::HostHooksFailed;
       } else {
-        ::SetEvent(ready);
         // The 64-bit host's hooks go on top of these (see kRehook64EventName).
         if (!kIs64Bit && rehook) ::SetEvent(rehook.get());
+        ::SetEvent(ready);
         vk::win32::broadcastHoldBack();
 
         vk::win32::HostWatch watch;

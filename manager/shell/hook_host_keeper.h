@@ -44,6 +44,11 @@ class HookHostKeeper {
   // reported after it.
   void stop();
   bool stopped() const { return stopped_; }
+  // At the end of the shutdown, after stop(): the hosts have ended, or a few
+  // seconds have passed.
+  void awaitEnd() {
+    if (stopped_) host_.waitForHostsToEnd();
+  }
   // The clean-stop event is set, by whichever Vantakey process.
   bool stopRequested() { return host_.stopRequested(); }
 

@@ -73,9 +73,18 @@ class Shutdown {
 
   void finish() {
     endSession();
-    if (tableMutex_ != nullptr) ports_.kernel.closeMutex(tableMutex_);
     tray_.stopSessionNotifications();
     ports_.system.destroyTrayWindow();
+    // Whatever was guarded is free once this process is gone, and a copy
+    // started next finds no host still ending. Then the table is emptied
+    // (its locks are on disk): a library copy that is still called after
+    // its host has gone lets every window through.
+    hookHosts_.awaitEnd();
+    {
+      TableLock lock(ports_.kernel, tableMutex_);
+      if (table_.isOpen()) table_.setRecordCount(0);
+    }
+    if (tableMutex_ != nullptr) ports_.kernel.closeMutex(tableMutex_);
     table_.close();
     ports_.kernel.closeSection(raw_);
     ports_.system.closeInstanceMutex();

@@ -35,11 +35,13 @@
 // the hosts and the table as they were, and the next start adopts them.
 // Shutdown (Exit confirmed, the log-off option, or the clean stop set by the
 // installer), in order: the clean stop (every host removes its hooks and
-// ends), database saved, icon removed (at a log-off with ShutDownAtLogOff,
-// these inside the log-off message, since the process may end when it is
-// answered), TableMutex closed, session notifications unregistered, tray
-// window destroyed, ManagerTableView closed, raw view closed, and the
-// instance mutex last; the quit message's code is returned.
+// ends), every re-lock period ended, database saved, icon removed (at a
+// log-off with ShutDownAtLogOff, these inside the log-off message, since the
+// process may end when it is answered), session notifications unregistered,
+// tray window destroyed, a wait of a few seconds at most for the hosts to
+// have ended, the live table emptied (its locks are on disk), TableMutex
+// closed, ManagerTableView and the raw view closed, and the instance mutex
+// last; the quit message's code is returned.
 #pragma once
 
 #include "manager/shell/hook_host_keeper.h"

@@ -40,6 +40,19 @@ void Win32HookHost::stopProtection() {
   watch_.join();
 }
 
+void Win32HookHost::waitForHostsToEnd() {
+  if (!stopping_) return;
+  constexpr DWORD kEndMs = 5000;
+  const DWORD start = ::GetTickCount();
+  for (const HookHostKind* kind : {&kHookHost64, &kHookHost32}) {
+    UniqueHandle mutex(::OpenMutexA(SYNCHRONIZE, FALSE, kind->mutexName));
+    if (!mutex) continue;  // no host of this kind, nor anyone watching for one
+    const DWORD waited = ::GetTickCount() - start;
+    const DWORD r = ::WaitForSingleObject(mutex.get(), waited < kEndMs ? kEndMs - waited : 0);
+    if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) ::ReleaseMutex(mutex.get());
+  }
+}
+
 bool Win32HookHost::stopRequested() { return quit_ && ::WaitForSingleObject(quit_.get(), 0) == WAIT_OBJECT_0; }
 
 }  // namespace win32

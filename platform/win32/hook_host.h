@@ -25,6 +25,7 @@ class Win32HookHost final : public HookHost {
   void startWatching(WindowRef trayWindow) override;
   void stopProtection() override;
   bool stopRequested() override;
+  void waitForHostsToEnd() override;
 
  private:
   static void report(void* context, const HookHostKind* kind, HostStatus status);

@@ -461,7 +461,12 @@ TEST_F(ManagerTest, ExitAsksAndYesRemovesHooksSavesAndEnds) {
   const std::vector<std::pair<std::string, bool>> saved = {{kLocked, true}};
   EXPECT_EQ(savedLocks(), saved) << "the database was not saved at exit";
 
-  // No hook is called any more: a matching window comes up unprompted.
+  // The hook hosts end with it, their hooks removed; then no hook is called
+  // any more: a matching window comes up unprompted.
+  EXPECT_TRUE(e2e::waitUntil(
+      [] { return !e2e::hookHostRunning("Vantakey.hook64") && !e2e::hookHostRunning("Vantakey.hook32"); },
+      kAppearMs))
+      << "a hook host outlived Exit";
   guarded_ = e2e::spawnApp("guarded_window", {"--title", kLocked});
   ASSERT_TRUE(guarded_.started());
   HWND w = e2e::waitForWindow(guarded_.id(), kGuardedClass, nullptr, kAppearMs);

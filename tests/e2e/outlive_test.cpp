@@ -8,6 +8,7 @@
 #include <tlhelp32.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,7 @@ TEST_F(OutliveTest, AKilledHostIsBackAtOnce) {
   std::vector<DWORD> before;
   ASSERT_TRUE(e2e::waitUntil([&] { return (before = processesNamed("vkhook64.exe")).size() == 1; }, kSettleMs))
       << before.size() << " 64-bit hosts";
+  const std::uint32_t oldHooks[2] = {table_.cbtHook(), table_.callWndRetHook()};
   win32::UniqueHandle host(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, before[0]));
   ASSERT_TRUE(host.valid());
   ASSERT_TRUE(::TerminateProcess(host.get(), 9));
@@ -132,6 +134,12 @@ TEST_F(OutliveTest, AKilledHostIsBackAtOnce) {
   // machine more.
   EXPECT_LE(took, 3000u);
   ASSERT_NO_FATAL_FAILURE(expectPromptedAndOpened());
+  // Wine keeps the hooks of a killed thread (Windows removes them with it):
+  // they would guard every later test's windows, also after the clean stop.
+  for (std::uint32_t hook : oldHooks) {
+    const BOOL removed = ::UnhookWindowsHookEx(reinterpret_cast<HHOOK>(static_cast<std::uintptr_t>(hook)));
+    std::printf("[ measure  ] the killed host's hook %08x removed by the test: %d\n", hook, removed);
+  }
 }
 
 // A manager started after a killed one adopts the running hosts and the live

@@ -26,6 +26,7 @@ class FakeHookHost : public HookHost {
     stopSet = true;
   }
   bool stopRequested() override { return stopSet; }
+  void waitForHostsToEnd() override { log_.add("wait for hook hosts to end"); }
 
   // --- the world: the clean-stop event (another process may set it)
   bool stopSet = false;

@@ -341,6 +341,7 @@ TEST_F(ManagerStartupTest, ALiveTableIsAdoptedNeverEmptiedAndKeepsItsOpenLocksAn
     countWhileRunning = liveView.recordCount();
     unlockedWhileRunning = liveView.record(0).unlockedAt();
     triesWhileRunning = liveView.record(1).failedTries();
+    kernel.live = nullptr;  // the clean stop below empties it on purpose
     return 0;
   };
   runManager(sampled);
@@ -353,6 +354,11 @@ TEST_F(ManagerStartupTest, ALiveTableIsAdoptedNeverEmptiedAndKeepsItsOpenLocksAn
   ASSERT_FALSE(kernel.counts.empty());
   for (std::uint32_t seen : kernel.counts) EXPECT_EQ(2u, seen) << "a host never sees fewer locks";
   EXPECT_EQ(300, loadAt<std::int32_t>(live + kOffReserved8));
+  // Exit is the clean stop: once the hosts have ended the table is emptied,
+  // so a library copy still called by a host that could not be stopped lets
+  // windows through, and the locks are on disk.
+  EXPECT_EQ(0u, liveView.recordCount());
+  EXPECT_LT(w.log.indexOf("wait for hook hosts to end"), w.log.indexOf("close mutex Vantak"));
 }
 
 TEST_F(ManagerStartupTest, ShutdownSavesBeforeReleasingAndLetsGoOfTheInstanceMutexLast) {
@@ -381,10 +387,11 @@ TEST_F(ManagerStartupTest, ShutdownSavesBeforeReleasingAndLetsGoOfTheInstanceMut
       "stop protection",
       "save vk2.dat",
       "NIM_DELETE",
-      "close mutex Vantak",
       "unregister session notifications",
       "destroy tray window",
       "post quit",  // the tray window's WM_DESTROY
+      "wait for hook hosts to end",
+      "close mutex Vantak",
       "unmap section",
       "unmap section",
       "close mutex Vantakey"};
