@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/lock_table.h"
+#include "manager/password/wrong_guess_delay.h"
 #include "manager/shell/hook_host_keeper.h"
 #include "manager/shell/manager_window.h"
 #include "manager/shell/tray_window.h"
@@ -153,6 +154,8 @@ int runManager(ManagerPorts& ports) {
   // 10.-12. The database, or the first-run path.
   settings.systemPasswordDigest = PasswordDigest{};
   ManagerStore store(kernel, tableMutex, table, settings, ports.files, ports.messageBoxes);
+  WrongGuessDelay wrongGuesses(ports.clock);
+  store.wrongGuesses = &wrongGuesses;
   const LoadResult loaded = loadDatabase(ports.files, settings, table);
   if (loaded == LoadResult::Unreadable) {
     // The file still holds the user's password and locks: a first run here
