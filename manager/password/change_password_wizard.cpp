@@ -37,7 +37,7 @@ bool ChangeQuestionPage::onInit(DialogView& page, WizardFrame& frame) {
 }
 
 WizardButtons ChangeQuestionPage::showWait(DialogView& page) {
-  const bool waiting = showGuessWait(context_.store.wrongGuesses, page, kIdAnswerWaitNotice, kAnswerWaitReason);
+  const bool waiting = showGuessWait(context_.store.wrongGuesses, page, kIdAnswerWaitNotice);
   return waiting ? WizardButtons::None : WizardButtons::NextOnly;
 }
 
@@ -73,7 +73,7 @@ int ChangeQuestionPage::onNext(DialogView& page, WizardFrame& frame) {
     page.setFocus(kIdSecretAnswerBox);
     page.setItemText(kIdSecretAnswerBox, "");
     // Counted from when the box is closed: the wait is what the user sees.
-    if (delay != nullptr) delay->wrongGuess();
+    if (delay != nullptr) delay->wrongGuess(Guess::Answer);
     frame.setButtons(showWait(page));
     return kPageStay;
   }

@@ -52,7 +52,6 @@ constexpr int kIdAnswerWaitNotice = 1041;
 constexpr const char* kTypeAnswerShortText = "You must type an answer.";
 constexpr const char* kInvalidAnswerCaption = "Invalid Answer";
 constexpr const char* kWrongAnswerText = "Your answer is incorrect. Please try again";
-constexpr const char* kAnswerWaitReason = "Wrong answer.";
 constexpr const char* kEnterPasswordText = "You must enter a password. Please try again.";
 constexpr const char* kWrongPasswordText = "Your password is incorrect. Please try again";
 

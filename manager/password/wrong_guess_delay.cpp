@@ -11,8 +11,9 @@ unsigned guessDelaySeconds(unsigned wrongGuesses) {
   return 1u << (wrongGuesses - 1);
 }
 
-void WrongGuessDelay::wrongGuess() {
+void WrongGuessDelay::wrongGuess(Guess kind) {
   if (wrongGuesses_ < 0xFFFFFFFFu) ++wrongGuesses_;
+  lastWrong_ = kind;
   waitEnds_ = clock_.steadyMilliseconds() + 1000ull * guessDelaySeconds(wrongGuesses_);
 }
 
@@ -26,7 +27,7 @@ std::uint64_t WrongGuessDelay::millisecondsLeft() {
   return now < waitEnds_ ? waitEnds_ - now : 0;
 }
 
-bool showGuessWait(WrongGuessDelay* delay, DialogView& view, int noticeId, const char* what) {
+bool showGuessWait(WrongGuessDelay* delay, DialogView& view, int noticeId) {
   const std::uint64_t left = delay != nullptr ? delay->millisecondsLeft() : 0;
   if (left == 0) {
     view.stopTimer(kGuessWaitTimerId);
@@ -35,8 +36,9 @@ bool showGuessWait(WrongGuessDelay* delay, DialogView& view, int noticeId, const
   }
   // Whole seconds, rounded up: "1 second" until the very end.
   const unsigned seconds = static_cast<unsigned>((left + 999) / 1000);
+  const char* why = delay->lastWrong() == Guess::Answer ? kWrongAnswerWaitReason : kWrongPasswordWaitReason;
   char notice[96];
-  std::snprintf(notice, sizeof notice, "%s Try again in %u second%s.", what, seconds,
+  std::snprintf(notice, sizeof notice, "%s Try again in %u second%s.", why, seconds,
                 seconds == 1 ? "" : "s");
   view.setItemText(noticeId, notice);
   // Back when the count shows one second less, or the wait is over.

@@ -18,6 +18,11 @@ constexpr unsigned kLongestGuessDelaySeconds = 30;
 // page have no other.
 constexpr unsigned kGuessWaitTimerId = 1;
 
+// What was guessed wrong last; the notice names it.
+enum class Guess { Password, Answer };
+constexpr const char* kWrongPasswordWaitReason = "Wrong password.";
+constexpr const char* kWrongAnswerWaitReason = "Wrong answer.";
+
 // The wait after this many wrong tries in a row (0 after none).
 unsigned guessDelaySeconds(unsigned wrongGuesses);
 
@@ -28,24 +33,27 @@ class WrongGuessDelay {
   WrongGuessDelay& operator=(const WrongGuessDelay&) = delete;
 
   // A wrong try: the wait for the next one starts now.
-  void wrongGuess();
+  void wrongGuess(Guess kind);
   // The right password or answer: the count starts again, no wait.
   void rightGuess();
   // What is left of the wait; 0 when the next try may come.
   std::uint64_t millisecondsLeft();
   unsigned wrongGuesses() const { return wrongGuesses_; }
+  Guess lastWrong() const { return lastWrong_; }
 
  private:
   Clock& clock_;
   unsigned wrongGuesses_ = 0;
+  Guess lastWrong_ = Guess::Password;
   std::uint64_t waitEnds_ = 0;  // on the clock's steady count
 };
 
-// The wait as a dialog shows it, `what` saying why ("Wrong password."):
-// "<what> Try again in N seconds." in the notice while waiting, the timer
-// kGuessWaitTimerId set for when N changes or the wait ends; an empty notice
-// and no timer otherwise. No delay (a store not run by the manager): never
-// waits. True while waiting; the caller switches its OK or Next off then.
-bool showGuessWait(WrongGuessDelay* delay, DialogView& view, int noticeId, const char* what);
+// The wait as a dialog shows it: "Wrong password. Try again in N seconds."
+// (or "Wrong answer. ...", after whichever came last) in the notice while
+// waiting, the timer kGuessWaitTimerId set for when N changes or the wait
+// ends; an empty notice and no timer otherwise. No delay (a store not run by
+// the manager): never waits. True while waiting; the caller switches its OK
+// or Next off then.
+bool showGuessWait(WrongGuessDelay* delay, DialogView& view, int noticeId);
 
 }  // namespace vk

@@ -20,7 +20,7 @@ bool PasswordGate::onInit(DialogView& view) {
 }
 
 void PasswordGate::showWait(DialogView& view) {
-  view.enableItem(kIdOk, !showGuessWait(store_.wrongGuesses, view, kGateWaitNoticeId, kGateWaitReason));
+  view.enableItem(kIdOk, !showGuessWait(store_.wrongGuesses, view, kGateWaitNoticeId));
 }
 
 bool PasswordGate::onTimer(DialogView& view, unsigned timerId) {
@@ -49,7 +49,7 @@ bool PasswordGate::onCommand(DialogView& view, int id, int notifyCode) {
       view.setItemText(kGatePasswordEditId, "");
       view.setFocus(kGatePasswordEditId);
       // Counted from when the box is closed: the wait is what the user sees.
-      if (store_.wrongGuesses != nullptr) store_.wrongGuesses->wrongGuess();
+      if (store_.wrongGuesses != nullptr) store_.wrongGuesses->wrongGuess(Guess::Password);
       showWait(view);
       return true;
     }

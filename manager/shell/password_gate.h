@@ -25,7 +25,6 @@ constexpr int kRecoveryStartPage = 1;
 constexpr const char* kGateWrongPasswordText =
     "The password you entered is not correct.\nPlease try again.";
 constexpr const char* kGateWrongPasswordCaption = "Invalid Password";
-constexpr const char* kGateWaitReason = "Wrong password.";
 
 class PasswordGate final : public DialogLogic {
  public:

@@ -26,21 +26,21 @@ TEST(GuessDelay, EachWrongGuessWaitsLongerUntilTheRightOne) {
   WrongGuessDelay delay(clock);
   EXPECT_EQ(0u, delay.millisecondsLeft()) << "nothing to wait for at first";
 
-  delay.wrongGuess();
+  delay.wrongGuess(Guess::Password);
   EXPECT_EQ(1000u, delay.millisecondsLeft());
   clock.steady += 400;
   EXPECT_EQ(600u, delay.millisecondsLeft());
   clock.steady += 600;
   EXPECT_EQ(0u, delay.millisecondsLeft());
 
-  delay.wrongGuess();
+  delay.wrongGuess(Guess::Password);
   EXPECT_EQ(2000u, delay.millisecondsLeft()) << "the second wrong try waits twice as long";
   EXPECT_EQ(2u, delay.wrongGuesses());
 
   delay.rightGuess();
   EXPECT_EQ(0u, delay.millisecondsLeft());
   EXPECT_EQ(0u, delay.wrongGuesses());
-  delay.wrongGuess();
+  delay.wrongGuess(Guess::Password);
   EXPECT_EQ(1000u, delay.millisecondsLeft()) << "the right one started the count again";
 }
 
@@ -48,8 +48,8 @@ TEST(GuessDelay, EachWrongGuessWaitsLongerUntilTheRightOne) {
 TEST(GuessDelay, TheWallClockDoesNotShortenTheWait) {
   fakes::FakeClock clock;
   WrongGuessDelay delay(clock);
-  delay.wrongGuess();
-  delay.wrongGuess();
+  delay.wrongGuess(Guess::Password);
+  delay.wrongGuess(Guess::Password);
   clock.time += 3600;
   EXPECT_EQ(2000u, delay.millisecondsLeft());
 }
@@ -69,31 +69,45 @@ TEST(GuessWaitNotice, SaysWhyAndHowLongAndComesBackWhenTheCountChanges) {
   for (const auto& c : cases) {
     fakes::FakeClock clock;
     WrongGuessDelay delay(clock);
-    for (int i = 0; i < 6; ++i) delay.wrongGuess();  // a 30-second wait
+    for (int i = 0; i < 6; ++i) delay.wrongGuess(Guess::Answer);  // a 30-second wait
     clock.steady += 30000 - c.left;
     fakes::FakeDialogView view;
-    EXPECT_TRUE(showGuessWait(&delay, view, kNotice, "Wrong answer.")) << c.left;
+    EXPECT_TRUE(showGuessWait(&delay, view, kNotice)) << c.left;
     EXPECT_EQ(c.notice, view.itemText(kNotice)) << c.left;
     ASSERT_EQ(1u, view.runningTimers().count(kGuessWaitTimerId)) << c.left;
     EXPECT_EQ(c.timerMs, view.runningTimers().at(kGuessWaitTimerId)) << c.left;
   }
 }
 
+// One count for both kinds; the notice names the one that came last.
+TEST(GuessWaitNotice, NamesTheLastWrongGuess) {
+  fakes::FakeClock clock;
+  WrongGuessDelay delay(clock);
+  fakes::FakeDialogView view;
+  delay.wrongGuess(Guess::Answer);
+  showGuessWait(&delay, view, kNotice);
+  EXPECT_EQ("Wrong answer. Try again in 1 second.", view.itemText(kNotice));
+  clock.steady += 1000;
+  delay.wrongGuess(Guess::Password);
+  showGuessWait(&delay, view, kNotice);
+  EXPECT_EQ("Wrong password. Try again in 2 seconds.", view.itemText(kNotice));
+}
+
 TEST(GuessWaitNotice, IsEmptiedAndItsTimerStoppedWhenTheWaitIsOver) {
   fakes::FakeClock clock;
   WrongGuessDelay delay(clock);
-  delay.wrongGuess();
+  delay.wrongGuess(Guess::Password);
   fakes::FakeDialogView view;
-  ASSERT_TRUE(showGuessWait(&delay, view, kNotice, "Wrong password."));
+  ASSERT_TRUE(showGuessWait(&delay, view, kNotice));
   clock.steady += 1000;
-  EXPECT_FALSE(showGuessWait(&delay, view, kNotice, "Wrong password."));
+  EXPECT_FALSE(showGuessWait(&delay, view, kNotice));
   EXPECT_EQ("", view.itemText(kNotice));
   EXPECT_TRUE(view.runningTimers().empty());
 
   // A store the manager does not run has no delay: never a wait.
   fakes::FakeDialogView other;
   other.setItemText(kNotice, "left over");
-  EXPECT_FALSE(showGuessWait(nullptr, other, kNotice, "Wrong password."));
+  EXPECT_FALSE(showGuessWait(nullptr, other, kNotice));
   EXPECT_EQ("", other.itemText(kNotice));
 }
 

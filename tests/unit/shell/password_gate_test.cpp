@@ -245,7 +245,7 @@ TEST_F(SlowedGateTest, TheRecoveryPageSharesTheGatesCount) {
   wizards.users.push_back([&](fakes::FakeWizard& w) {
     ASSERT_EQ(kPageChangeQuestion, w.current());
     EXPECT_EQ(WizardButtons::None, w.buttons());
-    EXPECT_EQ("Wrong answer. Try again in 1 second.", w.page(kPageChangeQuestion).itemText(kIdAnswerWaitNotice));
+    EXPECT_EQ("Wrong password. Try again in 1 second.", w.page(kPageChangeQuestion).itemText(kIdAnswerWaitNotice));
     world.clock.steady += 1000;
     w.tick();
     dialog.tick();  // the gate underneath counts on meanwhile
@@ -258,7 +258,7 @@ TEST_F(SlowedGateTest, TheRecoveryPageSharesTheGatesCount) {
   dialog.press(kLostPasswordButtonId);
 
   EXPECT_FALSE(dialog.itemEnabled(kIdOk));
-  EXPECT_EQ("Wrong password. Try again in 2 seconds.", dialog.itemText(kGateWaitNoticeId));
+  EXPECT_EQ("Wrong answer. Try again in 2 seconds.", dialog.itemText(kGateWaitNoticeId));
 }
 
 // --- showGated
