@@ -47,7 +47,10 @@ class DialogView {
   // MessageBeep(type).
   virtual void beep(unsigned type) = 0;
   // SetTimer on the dialog, no callback: ticks arrive as onTimer(id).
+  // Starting a timer that runs already gives it the new period.
   virtual void startTimer(unsigned id, unsigned periodMs) = 0;
+  // KillTimer; nothing when the timer does not run.
+  virtual void stopTimer(unsigned id) = 0;
   // MessageBoxA owned by the dialog; returns the pressed button's id.
   virtual int messageBox(const char* text, const char* caption, unsigned style) = 0;
   // EndDialog(result).

@@ -9,6 +9,7 @@
 //                          first shown and keeps its controls for the rest of
 //                          the run. Return value as for DialogLogic::onInit.
 //   WM_COMMAND          -> onCommand(page, frame, LOWORD(wParam), HIWORD(wParam))
+//   WM_TIMER            -> onTimer(page, frame, wParam)
 //   WM_NOTIFY PSN_SETACTIVE
 //                       -> buttons = onSetActive(page, frame); PostMessage
 //                          PSM_SETWIZBUTTONS to the frame with PSWIZB_NEXT
@@ -41,6 +42,7 @@ enum class WizardButtons {
   NextOnly,    // PSWIZB_NEXT
   BackNext,    // PSWIZB_BACK | PSWIZB_NEXT
   BackFinish,  // PSWIZB_BACK | PSWIZB_FINISH
+  None,        // 0: neither Back nor Next (the page holds the user back)
 };
 
 // Page results of Next and Back (besides a page's dialog resource id, which
@@ -60,6 +62,9 @@ class WizardFrame {
   virtual void center() = 0;
   // SetWindowTextA on the frame.
   virtual void setCaption(const char* text) = 0;
+  // PostMessage PSM_SETWIZBUTTONS, as for onSetActive's answer: the current
+  // page changes its buttons while it stays current.
+  virtual void setButtons(WizardButtons buttons) = 0;
   // ShowWindow(frame, SW_SHOW) / ShowWindow(frame, SW_HIDE).
   virtual void show(bool visible) = 0;
   // SetForegroundWindow(frame).
@@ -122,6 +127,13 @@ class WizardPageLogic {
     (void)frame;
     (void)id;
     (void)notifyCode;
+    return false;
+  }
+  // WM_TIMER: a timer the page started through its view.
+  virtual bool onTimer(DialogView& page, WizardFrame& frame, unsigned timerId) {
+    (void)page;
+    (void)frame;
+    (void)timerId;
     return false;
   }
   // PSN_SETACTIVE: the buttons to enable.

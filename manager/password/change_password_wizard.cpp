@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "manager/password/wrong_guess_delay.h"
 #include "manager/store/database_file.h"
 
 namespace vk {
@@ -35,14 +36,28 @@ bool ChangeQuestionPage::onInit(DialogView& page, WizardFrame& frame) {
   return true;
 }
 
+WizardButtons ChangeQuestionPage::showWait(DialogView& page) {
+  const bool waiting = showGuessWait(context_.store.wrongGuesses, page, kIdAnswerWaitNotice);
+  return waiting ? WizardButtons::None : WizardButtons::NextOnly;
+}
+
+bool ChangeQuestionPage::onTimer(DialogView& page, WizardFrame& frame, unsigned timerId) {
+  if (timerId != kGuessWaitTimerId) return false;
+  frame.setButtons(showWait(page));
+  return true;
+}
+
 WizardButtons ChangeQuestionPage::onSetActive(DialogView& page, WizardFrame& frame) {
-  (void)page;
   (void)frame;
-  return WizardButtons::NextOnly;
+  // A wrong password at the gate counts here too.
+  return showWait(page);
 }
 
 int ChangeQuestionPage::onNext(DialogView& page, WizardFrame& frame) {
-  (void)frame;
+  WrongGuessDelay* delay = context_.store.wrongGuesses;
+  // Next is off while the wait runs; Enter or another program's message may
+  // still bring it here.
+  if (delay != nullptr && delay->millisecondsLeft() > 0) return kPageStay;
   MessageBoxes& boxes = context_.store.messageBoxes;
   char answer[kTypedTextCapacity];
   page.getItemText(kIdSecretAnswerBox, answer, kTextSize);
@@ -57,8 +72,12 @@ int ChangeQuestionPage::onNext(DialogView& page, WizardFrame& frame) {
     boxes.show(kWrongAnswerText, kInvalidAnswerCaption, kWarningBox);
     page.setFocus(kIdSecretAnswerBox);
     page.setItemText(kIdSecretAnswerBox, "");
+    // Counted from when the box is closed: the wait is what the user sees.
+    if (delay != nullptr) delay->wrongGuess(Guess::Answer);
+    frame.setButtons(showWait(page));
     return kPageStay;
   }
+  if (delay != nullptr) delay->rightGuess();
   // Past the current password: the answer is the proof.
   return kPageChangeNewPassword;
 }

@@ -9,7 +9,8 @@
 //   0 147 "Change Password Wizard"  radio 1016 "I remember my password",
 //                                   radio 1010 "I forgot my password"    Next
 //   1 148 "Change Password Wizard"  static text 1036 (the question),
-//                                   1037 one-line edit box (answer)      Next
+//                                   1037 one-line edit box (answer),
+//                                   static text 1041 (the wait)          Next
 //   2 149 "Change Password Wizard"  1004 password box (current)          Next
 //   3 150 "Set System Password"     1004 password box (new)              Next
 //   4 151 "Set System Password"     1021 password box (retype)           Back Next
@@ -44,6 +45,9 @@ constexpr int kChangePasswordPageCount = 8;
 
 constexpr int kIdRememberPasswordRadio = 1016;
 constexpr int kIdForgotPasswordRadio = 1010;
+// Page 148, below the answer: why Next is off after a wrong answer, and for
+// how long.
+constexpr int kIdAnswerWaitNotice = 1041;
 
 constexpr const char* kTypeAnswerShortText = "You must type an answer.";
 constexpr const char* kInvalidAnswerCaption = "Invalid Answer";
@@ -77,14 +81,22 @@ class ChangeChoicePage final : public ChangePasswordPage {
 
 // 148: centres the wizard, shows SecretQuestion in 1036. Next checks the
 // lower-cased answer against SecretAnswerDigest; right: 150; empty or wrong:
-// owner-less box, stay (a wrong answer also empties the box).
+// owner-less box, stay (a wrong answer also empties the box). After a wrong
+// answer, and on arrival while an earlier wait of store.wrongGuesses runs,
+// Next is off until the wait ends, the notice 1041 counting it down; a Next
+// that still arrives meanwhile is no try.
 class ChangeQuestionPage final : public ChangePasswordPage {
  public:
   using ChangePasswordPage::ChangePasswordPage;
   int resourceId() const override { return kPageChangeQuestion; }
   bool onInit(DialogView& page, WizardFrame& frame) override;
+  bool onTimer(DialogView& page, WizardFrame& frame, unsigned timerId) override;
   WizardButtons onSetActive(DialogView& page, WizardFrame& frame) override;
   int onNext(DialogView& page, WizardFrame& frame) override;
+
+ private:
+  // Next, or no button while the wait runs.
+  WizardButtons showWait(DialogView& page);
 };
 
 // 149: centres the wizard. Next checks 1004 against SystemPasswordDigest;

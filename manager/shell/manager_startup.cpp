@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/lock_table.h"
+#include "manager/password/wrong_guess_delay.h"
 #include "manager/shell/hook_host_keeper.h"
 #include "manager/shell/manager_window.h"
 #include "manager/shell/tray_window.h"
@@ -155,6 +156,8 @@ int runManager(ManagerPorts& ports) {
   // never sees the table empty or half loaded.
   settings.systemPasswordDigest = PasswordDigest{};
   ManagerStore store(kernel, tableMutex, table, settings, ports.files, ports.messageBoxes);
+  WrongGuessDelay wrongGuesses(ports.clock);
+  store.wrongGuesses = &wrongGuesses;
   std::vector<unsigned char> asideMemory(kSectionSize);
   LockTableView aside;
   aside.openOver(asideMemory.data());

@@ -15,6 +15,8 @@ namespace vk {
 constexpr int kPasswordGateDialogId = 101;
 constexpr int kGatePasswordEditId = 1004;
 constexpr int kLostPasswordButtonId = 1039;
+// Below the edit box: why OK is off after a wrong password, and for how long.
+constexpr int kGateWaitNoticeId = 1040;
 // The edit box is read with a 256-byte buffer: at most 255 characters count.
 constexpr int kGatePasswordBufferSize = 256;
 // Change-password wizard page that asks the secret question.
@@ -29,13 +31,18 @@ class PasswordGate final : public DialogLogic {
   PasswordGate(ManagerStore& store, ManagerDialogs& dialogs);
 
   // Comes to the foreground, focus on the edit box, "*" as password
-  // character. Returns false: the focus is set here.
+  // character; OK stays off while a wait from an earlier wrong try runs.
+  // Returns false: the focus is set here.
   bool onInit(DialogView& view) override;
   // OK compares the typed bytes' digest with SystemPasswordDigest (ends with
-  // PasswordAccepted, or says so, empties the box and asks again); Cancel
-  // ends with 0; "I lost my password..." runs the change-password wizard at
-  // its secret-question page and leaves the prompt as it was.
+  // PasswordAccepted, or says so, empties the box and asks again after the
+  // wait of store.wrongGuesses, OK off meanwhile); an OK that still arrives
+  // during the wait is no try. Cancel ends with 0; "I lost my password..."
+  // runs the change-password wizard at its secret-question page and leaves
+  // the prompt as it was.
   bool onCommand(DialogView& view, int id, int notifyCode) override;
+  // The wait's timer: the notice counts down, OK comes back at its end.
+  bool onTimer(DialogView& view, unsigned timerId) override;
   bool answersChallenge() const override { return true; }
   // challengeAnswer(w, l); l = 0 answers without dividing by it.
   std::uint32_t onChallenge(std::uint32_t wParam, std::uint32_t lParam) override;
@@ -44,6 +51,8 @@ class PasswordGate final : public DialogLogic {
   void bringToFront();
 
  private:
+  void showWait(DialogView& view);
+
   DialogView* view_ = nullptr;  // the prompt's own view, from onInit on
   ManagerStore& store_;
   ManagerDialogs& dialogs_;

@@ -11,6 +11,8 @@
 
 namespace vk {
 
+class WrongGuessDelay;
+
 struct ManagerStore {
   ManagerStore(KernelObjects& kernelObjects, KernelHandle tableMutexHandle,
                const LockTableView& managerTableView, ManagerSettings& managerSettings,
@@ -31,6 +33,10 @@ struct ManagerStore {
   // Set by the first import of this process, so a second call on the same
   // start-up does not append the same locks again when "vk.dat" was kept.
   bool olderDatabaseImported = false;
+  // Wrong passwords at the gate and wrong answers in the recovery wizard,
+  // counted for the manager's life; owned by the running manager. None: no
+  // try waits.
+  WrongGuessDelay* wrongGuesses = nullptr;
 };
 
 }  // namespace vk

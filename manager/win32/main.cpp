@@ -30,6 +30,7 @@
 static_assert(IDD_PASSWORD_GATE == vk::kPasswordGateDialogId, "gate dialog");
 static_assert(IDC_GATE_PASSWORD == vk::kGatePasswordEditId, "gate edit");
 static_assert(IDC_LOST_PASSWORD == vk::kLostPasswordButtonId, "lost password button");
+static_assert(IDC_GATE_WAIT == vk::kGateWaitNoticeId, "gate wait notice");
 static_assert(IDD_ABOUT == vk::kAboutDialogId, "About box");
 static_assert(IDB_TOOLBAR == vk::kToolbarBitmapId, "toolbar strip");
 static_assert(ID_ICON_OPEN_MANAGER == vk::kIconMenuOpenManager, "icon menu");

@@ -23,7 +23,7 @@ static_assert(IDB_TRAY_AREA == vk::kTrayPictureBitmap, "tray picture");
 static_assert(IDC_SYSTEM_PASSWORD == vk::kIdSystemPasswordBox && IDC_SYSTEM_PASSWORD_AGAIN == vk::kIdRetypePasswordBox &&
                   IDC_SECRET_QUESTION == vk::kIdSecretQuestionBox && IDC_SECRET_ANSWER == vk::kIdSecretAnswerBox &&
                   IDC_REMEMBER_PASSWORD == vk::kIdRememberPasswordRadio &&
-                  IDC_FORGOT_PASSWORD == vk::kIdForgotPasswordRadio,
+                  IDC_FORGOT_PASSWORD == vk::kIdForgotPasswordRadio && IDC_ANSWER_WAIT == vk::kIdAnswerWaitNotice,
               "password controls");
 static_assert(IDD_OPTIONS == vk::kOptionsDialogId && IDC_START_WITH_WINDOWS == vk::kIdStartWithWindowsCheck &&
                   IDC_SHUT_DOWN_AT_LOG_OFF == vk::kIdShutDownAtLogOffCheck,

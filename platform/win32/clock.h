@@ -1,4 +1,5 @@
-// Clock from the C runtime's time(), as the lock table stores times.
+// Clock from the C runtime's time(), as the lock table stores times, and the
+// system's tick count for short waits.
 #pragma once
 
 #include "platform/clock.h"
@@ -9,6 +10,7 @@ namespace win32 {
 class RuntimeClock final : public Clock {
  public:
   std::int32_t now() override;
+  std::uint64_t steadyMilliseconds() override;
 };
 
 }  // namespace win32

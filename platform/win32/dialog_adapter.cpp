@@ -37,6 +37,8 @@ void Win32DialogView::startTimer(unsigned id, unsigned periodMs) {
   ::SetTimer(dialog_, static_cast<UINT_PTR>(id), periodMs, nullptr);
 }
 
+void Win32DialogView::stopTimer(unsigned id) { ::KillTimer(dialog_, static_cast<UINT_PTR>(id)); }
+
 int Win32DialogView::messageBox(const char* text, const char* caption, unsigned style) {
   return ::MessageBoxA(dialog_, text, caption, style);
 }

@@ -36,6 +36,7 @@ class Win32DialogView final : public DialogView {
   void enableItem(int id, bool on) override;
   void beep(unsigned type) override;
   void startTimer(unsigned id, unsigned periodMs) override;
+  void stopTimer(unsigned id) override;
   int messageBox(const char* text, const char* caption, unsigned style) override;
   void endDialog(int result) override;
   void bringToForeground() override;

@@ -5,6 +5,23 @@
 
 namespace vk {
 namespace win32 {
+namespace {
+
+LPARAM wizardButtonFlags(WizardButtons buttons) {
+  switch (buttons) {
+    case WizardButtons::NextOnly:
+      return PSWIZB_NEXT;
+    case WizardButtons::BackNext:
+      return PSWIZB_BACK | PSWIZB_NEXT;
+    case WizardButtons::BackFinish:
+      return PSWIZB_BACK | PSWIZB_FINISH;
+    case WizardButtons::None:
+      return 0;
+  }
+  return PSWIZB_NEXT;
+}
+
+}  // namespace
 
 void Win32WizardFrame::center() {
   RECT r;
@@ -18,6 +35,10 @@ void Win32WizardFrame::center() {
 
 void Win32WizardFrame::setCaption(const char* text) { ::SetWindowTextA(frame_, text); }
 
+void Win32WizardFrame::setButtons(WizardButtons buttons) {
+  ::PostMessageA(frame_, PSM_SETWIZBUTTONS, 0, wizardButtonFlags(buttons));
+}
+
 void Win32WizardFrame::show(bool visible) { ::ShowWindow(frame_, visible ? SW_SHOW : SW_HIDE); }
 
 void Win32WizardFrame::bringToForeground() { ::SetForegroundWindow(frame_); }
@@ -29,18 +50,6 @@ namespace {
 PageBinding* bindingOf(HWND page) { return reinterpret_cast<PageBinding*>(::GetWindowLongPtrA(page, DWLP_USER)); }
 
 INT_PTR handled(bool yes) { return yes ? TRUE : FALSE; }
-
-LPARAM wizardButtons(WizardButtons buttons) {
-  switch (buttons) {
-    case WizardButtons::NextOnly:
-      return PSWIZB_NEXT;
-    case WizardButtons::BackNext:
-      return PSWIZB_BACK | PSWIZB_NEXT;
-    case WizardButtons::BackFinish:
-      return PSWIZB_BACK | PSWIZB_FINISH;
-  }
-  return PSWIZB_NEXT;
-}
 
 // The page's answer to a notification goes through its message result; the
 // procedure then says it handled the notification.
@@ -54,7 +63,7 @@ INT_PTR notify(HWND page, PageBinding& b, const NMHDR& header) {
     case PSN_SETACTIVE: {
       const WizardButtons buttons = b.logic.onSetActive(b.view, b.frame);
       // Posted: the frame is in the middle of changing pages.
-      ::PostMessageA(b.frame.frame(), PSM_SETWIZBUTTONS, 0, wizardButtons(buttons));
+      b.frame.setButtons(buttons);
       return answer(page, 0);
     }
     case PSN_WIZNEXT:
@@ -90,6 +99,8 @@ INT_PTR CALLBACK propertyPageProcedure(HWND page, UINT message, WPARAM wParam, L
   switch (message) {
     case WM_COMMAND:
       return handled(binding->logic.onCommand(binding->view, binding->frame, LOWORD(wParam), HIWORD(wParam)));
+    case WM_TIMER:
+      return handled(binding->logic.onTimer(binding->view, binding->frame, static_cast<unsigned>(wParam)));
     case WM_NOTIFY:
       if (lParam == 0) return FALSE;
       return notify(page, *binding, *reinterpret_cast<const NMHDR*>(lParam));

@@ -1,7 +1,7 @@
 // The one property-sheet adapter of the product. Every wizard page is a
 // WizardPageLogic object; this adapter binds it, with a Win32DialogView on the
 // page and the WizardFrame around it, at the page's WM_INITDIALOG and forwards
-// WM_COMMAND and the page notifications (PSN_SETACTIVE, PSN_WIZNEXT,
+// WM_COMMAND, WM_TIMER and the page notifications (PSN_SETACTIVE, PSN_WIZNEXT,
 // PSN_WIZBACK, PSN_WIZFINISH, PSN_QUERYCANCEL) to the logic. No page writes
 // its own dialog procedure.
 #pragma once
@@ -24,6 +24,7 @@ class Win32WizardFrame final : public WizardFrame {
 
   void center() override;
   void setCaption(const char* text) override;
+  void setButtons(WizardButtons buttons) override;
   void show(bool visible) override;
   void bringToForeground() override;
   WindowRef window() override;

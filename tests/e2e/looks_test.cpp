@@ -51,6 +51,8 @@ constexpr int kCmdAbout = 40002;
 constexpr int kCmdPreferences = 40026;
 constexpr int kCmdChangePassword = 40029;
 constexpr int kLostPassword = 1039;
+constexpr int kGateWaitNotice = 1040;
+constexpr int kAnswerWaitNotice = 1041;
 constexpr int kSystemPasswordBox = 1004;
 constexpr int kSystemPasswordAgainBox = 1021;
 constexpr int kSecretQuestionBox = 1036;
@@ -342,6 +344,10 @@ TEST_P(LooksTest, NoTextIsCutOffAnywhere) {
   // The system password gate, then the manager window and its columns.
   HWND gate = openGate();
   check(gate, "gate");
+  // The longest notice of the wait after wrong tries, as it would read.
+  ::SetDlgItemTextA(gate, kGateWaitNotice, "Wrong password. Try again in 30 seconds.");
+  check(gate, "gate-waiting");
+  ::SetDlgItemTextA(gate, kGateWaitNotice, "");
   ::SetDlgItemTextA(gate, e2e::kGatePasswordEdit, e2e::kSystemPassword);
   pressButton(gate, IDOK);
   ASSERT_TRUE(e2e::waitUntil([&] { return ::IsWindowVisible(frame_) != FALSE; }, kSettleMs));
@@ -433,6 +439,10 @@ TEST_P(LooksTest, NoTextIsCutOffAnywhere) {
   HWND recovery = waitForShown(manager_.id(), kDialogClass, kChangeCaption);
   ASSERT_NE(recovery, nullptr);
   checkPage(recovery, 148, "change-password");
+  HWND question = waitForPage(recovery, 148);
+  ASSERT_NE(question, nullptr);
+  ::SetDlgItemTextA(question, kAnswerWaitNotice, "Wrong answer. Try again in 30 seconds.");
+  check(recovery, "change-password-148-waiting");
   ::PostMessageA(recovery, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   ASSERT_TRUE(e2e::gone(recovery));
   pressButton(gate, IDCANCEL);
@@ -445,7 +455,7 @@ TEST_P(LooksTest, NoTextIsCutOffAnywhere) {
   check(prompt, "prompt");
   pressButton(prompt, IDCANCEL);
 
-  EXPECT_EQ(windowsChecked_, 6 + 2 + 10 + 3 + 7 + 1);
+  EXPECT_EQ(windowsChecked_, 6 + 3 + 10 + 3 + 8 + 1);
 }
 
 // ---- thumbnails -------------------------------------------------------------------------

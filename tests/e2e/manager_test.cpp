@@ -309,6 +309,10 @@ TEST_F(ManagerTest, GateRefusesAWrongPasswordAndOpensTheManagerForTheRightOne) {
   ASSERT_TRUE(gone(box));
   EXPECT_EQ(itemText(gate, kGatePasswordEdit), "");
   EXPECT_FALSE(::IsWindowVisible(frame_));
+  // The next try waits a second, OK off meanwhile.
+  HWND ok = ::GetDlgItem(gate, IDOK);
+  ASSERT_TRUE(e2e::waitUntil([&] { return ::IsWindowEnabled(ok) == FALSE; }, kSettleMs, 5));
+  ASSERT_TRUE(e2e::waitUntil([&] { return ::IsWindowEnabled(ok) != FALSE; }, kSettleMs));
 
   ASSERT_TRUE(::SetDlgItemTextA(gate, kGatePasswordEdit, kSystemPassword));
   pressButton(gate, IDOK);

@@ -58,6 +58,8 @@ constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\R
 constexpr int kStartWithWindows = 1057;
 constexpr int kShutDownAtLogOff = 1058;
 constexpr int kLostPassword = 1039;
+constexpr int kGateWaitNotice = 1040;
+constexpr int kAnswerWaitNotice = 1041;
 constexpr int kCmdPreferences = 40026;
 constexpr int kCmdChangePassword = 40029;
 
@@ -297,6 +299,106 @@ TEST_F(PasswordTest, ALostPasswordIsReplacedAfterTheSecretAnswerInAnyLetterCase)
   ::PostMessageA(wizard, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   ASSERT_TRUE(gone(wizard));
   EXPECT_EQ(savedFile(), file);
+}
+
+// After a wrong password OK is off for a second, then two; a notice under
+// the password box says why and for how long.
+TEST_F(PasswordTest, AWrongPasswordAtTheGateHoldsTheNextTryBack) {
+  ASSERT_NO_FATAL_FAILURE(writeDatabase({}));
+  ASSERT_NO_FATAL_FAILURE(startManager());
+  HWND gate = openGate();
+  ASSERT_NE(gate, nullptr);
+  HWND ok = ::GetDlgItem(gate, IDOK);
+  EXPECT_TRUE(::IsWindowEnabled(ok));
+  EXPECT_EQ(itemText(gate, kGateWaitNotice), "");
+
+  // Closes the "Invalid Password" box of a wrong try; the notice once OK
+  // went off. The wait counts from the box's end.
+  ULONGLONG boxClosed = 0;
+  auto refuse = [&](const char* wrong) -> std::string {
+    ::SetDlgItemTextA(gate, kGatePasswordEdit, wrong);
+    pressButton(gate, IDOK);
+    HWND box = waitForShown(manager_.id(), kDialogClass, "Invalid Password");
+    if (box == nullptr) return "no \"Invalid Password\" box";
+    boxClosed = ::GetTickCount64();
+    pressButton(box, IDOK);
+    if (!e2e::waitUntil([&] { return ::IsWindowEnabled(ok) == FALSE; }, kSettleMs, 5)) return "OK stayed on";
+    return itemText(gate, kGateWaitNotice);
+  };
+
+  EXPECT_EQ(refuse("not it"), "Wrong password. Try again in 1 second.");
+  ASSERT_TRUE(e2e::waitUntil([&] { return ::IsWindowEnabled(ok) != FALSE; }, kSettleMs, 5));
+  const ULONGLONG heldMs = ::GetTickCount64() - boxClosed;
+  EXPECT_GE(heldMs, 900u) << "OK came back before the second was over";
+  EXPECT_LT(heldMs, 5000u);
+  EXPECT_EQ(itemText(gate, kGateWaitNotice), "");
+
+  // The second wrong try waits two seconds; OK pressed meanwhile (as
+  // another program could) is no try.
+  EXPECT_EQ(refuse("still not it"), "Wrong password. Try again in 2 seconds.");
+  screenshot(gate, "password_gate_waiting");
+  EXPECT_FALSE(::IsWindowEnabled(ok)) << "the picture may show the gate after its wait";
+  ::SetDlgItemTextA(gate, kGatePasswordEdit, kSystemPassword);
+  pressButton(gate, IDOK);
+  ASSERT_TRUE(e2e::waitUntil([&] { return ::IsWindowEnabled(ok) != FALSE; }, kSettleMs, 5));
+  EXPECT_TRUE(::IsWindow(gate)) << "a press during the wait was taken as a try";
+  EXPECT_FALSE(::IsWindowVisible(frame_));
+
+  pressButton(gate, IDOK);
+  ASSERT_TRUE(gone(gate));
+  EXPECT_TRUE(e2e::waitUntil([&] { return ::IsWindowVisible(frame_) != FALSE; }, kSettleMs));
+}
+
+// A wrong secret answer holds Next back the same way, and counts with the
+// gate's wrong passwords: the gate waits two seconds after it.
+TEST_F(PasswordTest, AWrongSecretAnswerHoldsNextBackAndCountsWithTheGate) {
+  ASSERT_TRUE(e2e::makeFoldersFor(databasePath_));
+  ASSERT_TRUE(e2e::writeWholeFile(databasePath_, imageWithQuestion("Where was I born?", "ulm")));
+  ASSERT_NO_FATAL_FAILURE(startManager());
+  HWND gate = openGate();
+  ASSERT_NE(gate, nullptr);
+  pressButton(gate, kLostPassword);
+  HWND wizard = waitForShown(manager_.id(), kDialogClass, kChangeCaption);
+  ASSERT_NE(wizard, nullptr);
+  HWND page = waitForPage(wizard, 148);
+  ASSERT_NE(page, nullptr);
+  HWND next = ::FindWindowExA(wizard, nullptr, "Button", "&Next >");
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(e2e::waitUntil([&] { return ::IsWindowEnabled(next) != FALSE; }, kSettleMs));
+  EXPECT_EQ(itemText(page, kAnswerWaitNotice), "");
+
+  ASSERT_TRUE(::SetDlgItemTextA(page, kAnswerBox, "Bonn"));
+  ::PostMessageA(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  HWND box = waitForShown(manager_.id(), kDialogClass, "Invalid Answer");
+  ASSERT_NE(box, nullptr) << "no \"Invalid Answer\" box";
+  const ULONGLONG boxClosed = ::GetTickCount64();
+  pressButton(box, IDOK);
+  ASSERT_TRUE(e2e::waitUntil([&] { return ::IsWindowEnabled(next) == FALSE; }, kSettleMs, 5)) << "Next stayed on";
+  EXPECT_EQ(itemText(page, kAnswerWaitNotice), "Wrong answer. Try again in 1 second.");
+  screenshot(wizard, "password_recovery_waiting");
+  ASSERT_TRUE(e2e::waitUntil([&] { return ::IsWindowEnabled(next) != FALSE; }, kSettleMs, 5));
+  EXPECT_GE(::GetTickCount64() - boxClosed, 900u) << "Next came back before the second was over";
+  EXPECT_EQ(itemText(page, kAnswerWaitNotice), "");
+
+  // Another wrong answer; the wizard cancelled during its wait. The gate
+  // underneath holds OK back for the rest of the two seconds.
+  ASSERT_TRUE(::SetDlgItemTextA(page, kAnswerBox, "Bern"));
+  ::PostMessageA(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+  ASSERT_NE(box = waitForShown(manager_.id(), kDialogClass, "Invalid Answer"), nullptr);
+  pressButton(box, IDOK);
+  ASSERT_TRUE(e2e::waitUntil([&] { return ::IsWindowEnabled(next) == FALSE; }, kSettleMs, 5));
+  EXPECT_EQ(itemText(page, kAnswerWaitNotice), "Wrong answer. Try again in 2 seconds.");
+  ::PostMessageA(wizard, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  ASSERT_TRUE(gone(wizard));
+  HWND ok = ::GetDlgItem(gate, IDOK);
+  ASSERT_TRUE(e2e::waitUntil([&] { return ::IsWindowEnabled(ok) == FALSE; }, kSettleMs, 5))
+      << "the wrong answer did not hold the gate back";
+  EXPECT_NE(itemText(gate, kGateWaitNotice).find("Wrong answer. Try again in "), std::string::npos)
+      << itemText(gate, kGateWaitNotice);
+  ASSERT_TRUE(e2e::waitUntil([&] { return ::IsWindowEnabled(ok) != FALSE; }, kSettleMs, 5));
+  ASSERT_TRUE(::SetDlgItemTextA(gate, kGatePasswordEdit, kSystemPassword));
+  pressButton(gate, IDOK);
+  ASSERT_TRUE(gone(gate));
 }
 
 TEST_F(PasswordTest, OptionsSetAndRemoveTheRunValueAndKeepTheLogOffChoice) {

@@ -11,7 +11,9 @@ namespace fakes {
 class FakeClock : public Clock {
  public:
   std::int32_t now() override { return time; }
+  std::uint64_t steadyMilliseconds() override { return steady; }
   std::int32_t time = 1700000000;
+  std::uint64_t steady = 86400000;  // a day after the system started
 };
 
 }  // namespace fakes

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ class RunningDialog : public FakeDialogView {
   // What the user does.
   void type(int id, const std::string& text) { setItemText(id, text.c_str()); }
   bool press(int id) { return logic_.onCommand(*this, id, 0); }
+  // Every running timer comes due once (the test moves the clock first).
+  void tick() {
+    const std::map<unsigned, unsigned> due = runningTimers();
+    for (const auto& timer : due) logic_.onTimer(*this, timer.first);
+  }
   DialogLogic& logic() { return logic_; }
 
   int foregroundCalls = 0;

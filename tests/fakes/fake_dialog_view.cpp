@@ -23,7 +23,12 @@ bool FakeDialogView::isChecked(int id) { return items_[id].checked; }
 void FakeDialogView::setChecked(int id, bool on) { items_[id].checked = on; }
 void FakeDialogView::enableItem(int id, bool on) { items_[id].enabled = on; }
 void FakeDialogView::beep(unsigned type) { beeps_.push_back(type); }
-void FakeDialogView::startTimer(unsigned id, unsigned periodMs) { timers_.push_back({id, periodMs}); }
+void FakeDialogView::startTimer(unsigned id, unsigned periodMs) {
+  timers_.push_back({id, periodMs});
+  running_[id] = periodMs;
+}
+
+void FakeDialogView::stopTimer(unsigned id) { running_.erase(id); }
 
 int FakeDialogView::messageBox(const char* text, const char* caption, unsigned style) {
   messageBoxes_.push_back({text, caption, style});

@@ -38,6 +38,7 @@ class FakeDialogView : public DialogView {
   void enableItem(int id, bool on) override;
   void beep(unsigned type) override;
   void startTimer(unsigned id, unsigned periodMs) override;
+  void stopTimer(unsigned id) override;
   int messageBox(const char* text, const char* caption, unsigned style) override;
   // Runs while a box is up, before it is answered: its life on a desktop
   // (created, captioned, activated), played by whoever shows the dialog.
@@ -56,7 +57,9 @@ class FakeDialogView : public DialogView {
   const std::string& caption() const { return caption_; }
   int focus() const { return focus_; }
   const std::vector<unsigned>& beeps() const { return beeps_; }
+  // Every start, in order; and the timers running now with their periods.
   const std::vector<TimerStarted>& timers() const { return timers_; }
+  const std::map<unsigned, unsigned>& runningTimers() const { return running_; }
   const std::vector<MessageBoxShown>& messageBoxes() const { return messageBoxes_; }
   bool ended() const { return ended_; }
   int result() const { return result_; }
@@ -87,6 +90,7 @@ class FakeDialogView : public DialogView {
   int focus_ = 0;
   std::vector<unsigned> beeps_;
   std::vector<TimerStarted> timers_;
+  std::map<unsigned, unsigned> running_;
   std::vector<MessageBoxShown> messageBoxes_;
   std::deque<int> boxAnswers_;
   bool ended_ = false;

@@ -90,7 +90,7 @@ int FakeWizardPage::messageBox(const char* text, const char* caption, unsigned s
 // --- the sheet
 
 FakeWizard::FakeWizard(const std::vector<WizardPageLogic*>& pages, WizardFrame& frame)
-    : pages_(pages), frame_(frame) {}
+    : pages_(pages), frame_(*this, frame) {}
 
 FakeWizardPage& FakeWizard::page(int resourceId) {
   std::unique_ptr<FakeWizardPage>& view = views_[resourceId];
@@ -140,13 +140,13 @@ void FakeWizard::move(int result, int step) {
 }
 
 bool FakeWizard::next() {
-  if (closed_ || buttons_ == WizardButtons::BackFinish) return false;
+  if (closed_ || buttons_ == WizardButtons::BackFinish || buttons_ == WizardButtons::None) return false;
   move(logic().onNext(page(current()), frame_), +1);
   return true;
 }
 
 bool FakeWizard::back() {
-  if (closed_ || buttons_ == WizardButtons::NextOnly) return false;
+  if (closed_ || buttons_ == WizardButtons::NextOnly || buttons_ == WizardButtons::None) return false;
   move(logic().onBack(page(current()), frame_), -1);
   return true;
 }
@@ -164,6 +164,13 @@ bool FakeWizard::cancel() {
   if (closed_) return false;
   if (logic().onQueryCancel(page(current()), frame_)) closed_ = true;
   return true;
+}
+
+void FakeWizard::tick() {
+  if (closed_ || index_ < 0) return;
+  FakeWizardPage& view = page(current());
+  const std::map<unsigned, unsigned> due = view.runningTimers();
+  for (const auto& timer : due) logic().onTimer(view, frame_, timer.first);
 }
 
 int FakeWizardRunner::run(const std::vector<WizardPageLogic*>& pages, int start,

@@ -26,12 +26,15 @@ class FakeWizardFrame : public WizardFrame {
 
   void center() override { log_.add("center frame"); }
   void setCaption(const char* text) override { caption = text; }
+  void setButtons(WizardButtons set) override { buttonsSet.push_back(set); }
   void show(bool visible) override { log_.add(visible ? "show frame" : "hide frame"); }
   void bringToForeground() override { log_.add("frame to foreground"); }
   WindowRef window() override { return handle; }
 
   WindowRef handle = 0x5000;
   std::string caption;
+  // Buttons set by a page while it stayed current, in order.
+  std::vector<WizardButtons> buttonsSet;
 
  private:
   EventLog& log_;
@@ -100,6 +103,9 @@ class FakeWizard {
   bool back();
   bool finish();
   bool cancel();
+  // Every timer running on the current page comes due once (the test moves
+  // the clock first).
+  void tick();
 
   // Resource id of the current page; 0 once the wizard is closed.
   int current() const;
@@ -119,13 +125,34 @@ class FakeWizard {
   std::function<void(const MessageBoxShown&)> onMessageBox;
 
  private:
+  // The frame as the pages see it: the test's frame, with the buttons a
+  // page sets while it stays current taking effect here, as they do on the
+  // real sheet.
+  class PageFrame final : public WizardFrame {
+   public:
+    PageFrame(FakeWizard& wizard, WizardFrame& outer) : wizard_(wizard), outer_(outer) {}
+    void center() override { outer_.center(); }
+    void setCaption(const char* text) override { outer_.setCaption(text); }
+    void setButtons(WizardButtons buttons) override {
+      wizard_.buttons_ = buttons;
+      outer_.setButtons(buttons);
+    }
+    void show(bool visible) override { outer_.show(visible); }
+    void bringToForeground() override { outer_.bringToForeground(); }
+    WindowRef window() override { return outer_.window(); }
+
+   private:
+    FakeWizard& wizard_;
+    WizardFrame& outer_;
+  };
+
   void show(int index);
   void move(int result, int step);
   int indexOf(int resourceId) const;
   WizardPageLogic& logic() { return *pages_[static_cast<std::size_t>(index_)]; }
 
   std::vector<WizardPageLogic*> pages_;
-  WizardFrame& frame_;
+  PageFrame frame_;
   std::map<int, std::unique_ptr<FakeWizardPage>> views_;
   std::map<int, bool> created_;
   std::vector<int> visited_;

@@ -10,7 +10,9 @@
 #include "common/password_digest.h"
 #include "manager/shell/manager_window.h"
 #include "manager/shell/password_gate.h"
+#include "manager/password/wrong_guess_delay.h"
 #include "manager/store/database_file.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/unit/password/password_test_support.h"
 
 namespace vk {
@@ -371,6 +373,109 @@ TEST_F(ChangePasswordWizardTest, AFailedSaveIsReportedAndTheNewValuesStayInMemor
   EXPECT_EQ(kSaveFailedText, boxes.shown[0].text);
   EXPECT_EQ(digestOf("New-pw"), settings.systemPasswordDigest);
   EXPECT_EQ(savedFile, files.files.at(vk2Path()));
+}
+
+// --- guessing slowed
+
+// The wizard as the running manager has it: wrong tries counted for its life.
+class SlowedRecoveryTest : public ChangePasswordWizardTest {
+ protected:
+  SlowedRecoveryTest() { store.wrongGuesses = &delay; }
+
+  void wrongAnswer(FakeWizard& w) {
+    type(w, kPageChangeQuestion, kIdSecretAnswerBox, "Tom");
+    w.next();
+  }
+  std::string notice(FakeWizard& w) { return w.page(kPageChangeQuestion).itemText(kIdAnswerWaitNotice); }
+
+  fakes::FakeClock clock;
+  WrongGuessDelay delay{clock};
+};
+
+TEST_F(SlowedRecoveryTest, AfterAWrongAnswerNextIsOffWithANoticeUntilTheWaitEnds) {
+  run(kRecoveryStartPage, [&](FakeWizard& w) {
+    EXPECT_EQ(WizardButtons::NextOnly, w.buttons());
+    EXPECT_EQ("", notice(w));
+
+    wrongAnswer(w);
+    ASSERT_EQ(1u, boxes.shown.size()) << "the wrong answer is still reported first";
+    EXPECT_EQ(WizardButtons::None, w.buttons());
+    EXPECT_EQ("Wrong answer. Try again in 1 second.", notice(w));
+    type(w, kPageChangeQuestion, kIdSecretAnswerBox, "Rex");
+    EXPECT_FALSE(w.next()) << "Next is off";
+
+    clock.steady += 999;
+    w.tick();
+    EXPECT_EQ(WizardButtons::None, w.buttons());
+    clock.steady += 1;
+    w.tick();
+    EXPECT_EQ(WizardButtons::NextOnly, w.buttons());
+    EXPECT_EQ("", notice(w));
+    EXPECT_TRUE(w.page(kPageChangeQuestion).runningTimers().empty());
+
+    wrongAnswer(w);
+    EXPECT_EQ("Wrong answer. Try again in 2 seconds.", notice(w));
+    clock.steady += 1000;
+    w.tick();
+    EXPECT_EQ("Wrong answer. Try again in 1 second.", notice(w));
+    EXPECT_EQ(WizardButtons::None, w.buttons());
+    clock.steady += 1000;
+    w.tick();
+    type(w, kPageChangeQuestion, kIdSecretAnswerBox, "Rex");
+    w.next();
+    EXPECT_EQ(kPageChangeNewPassword, w.current());
+  });
+  EXPECT_EQ(0u, delay.wrongGuesses()) << "the right answer started the count again";
+  // While the page stays current it tells the sheet on every wrong answer
+  // and every tick.
+  EXPECT_EQ((std::vector<WizardButtons>{WizardButtons::None, WizardButtons::None, WizardButtons::NextOnly,
+                                        WizardButtons::None, WizardButtons::None, WizardButtons::NextOnly}),
+            frame.buttonsSet);
+}
+
+// A Next that still arrives while the button is off (Enter, another
+// program) is no try: no box, no longer wait.
+TEST_F(SlowedRecoveryTest, ANextDuringTheWaitIsNoTry) {
+  PasswordWizardState state;
+  ChangePasswordWizard wizard(state, store);
+  WizardPageLogic& page = *wizard.pages()[kRecoveryStartPage];
+  fakes::FakeDialogView view;
+  page.onInit(view, frame);
+  view.setItemText(kIdSecretAnswerBox, "Tom");
+  EXPECT_EQ(kPageStay, page.onNext(view, frame));
+  ASSERT_EQ(1u, delay.wrongGuesses());
+
+  view.setItemText(kIdSecretAnswerBox, "Rex");
+  EXPECT_EQ(kPageStay, page.onNext(view, frame));
+  EXPECT_EQ(1u, boxes.shown.size());
+  EXPECT_EQ(1u, delay.wrongGuesses());
+  EXPECT_EQ(1000u, delay.millisecondsLeft());
+}
+
+TEST_F(SlowedRecoveryTest, TheCountLastsAcrossRunsOfTheWizard) {
+  run(kRecoveryStartPage, [&](FakeWizard& w) { wrongAnswer(w); });
+  clock.steady += 400;
+  run(kRecoveryStartPage, [&](FakeWizard& w) {
+    EXPECT_EQ(WizardButtons::None, w.buttons()) << "the wait went on while the wizard was closed";
+    EXPECT_EQ("Wrong answer. Try again in 1 second.", notice(w));
+    clock.steady += 600;
+    w.tick();
+    wrongAnswer(w);
+    EXPECT_EQ("Wrong answer. Try again in 2 seconds.", notice(w));
+  });
+}
+
+// The current password asked after the gate was passed is not slowed.
+TEST_F(SlowedRecoveryTest, TheCurrentPasswordPageDoesNotCount) {
+  run(kChangePasswordStartPage, [&](FakeWizard& w) {
+    for (const char* wrong : {"x", "Old-PW"}) {
+      type(w, kPageChangeCurrent, kIdSystemPasswordBox, wrong);
+      w.next();
+    }
+    prove(w);
+    EXPECT_EQ(kPageChangeNewPassword, w.current());
+  });
+  EXPECT_EQ(0u, delay.wrongGuesses());
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "gate/window_guard.h"
+#include "manager/password/change_password_wizard.h"
+#include "manager/password/wrong_guess_delay.h"
+#include "tests/fakes/fake_wizard.h"
 #include "tests/unit/shell/shell_test_support.h"
 
 namespace vk {
@@ -118,6 +121,144 @@ TEST_F(PasswordGateTest, AnswersTheOwnWindowChallenge) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.answer, gate.onChallenge(c.w, c.l)) << c.w << "/" << c.l;
   }
+}
+
+// --- guessing slowed
+
+// The gate as the running manager has it: wrong tries counted for its life.
+class SlowedGateTest : public ManagerWindowTest {
+ protected:
+  SlowedGateTest() { store.wrongGuesses = &delay; }
+
+  void wrongTry(fakes::RunningDialog& d) {
+    d.type(kGatePasswordEditId, "guess");
+    d.press(kIdOk);
+  }
+  // The clock moves on and the dialog's timer comes due.
+  void wait(fakes::RunningDialog& d, std::uint64_t ms) {
+    world.clock.steady += ms;
+    d.tick();
+  }
+
+  WrongGuessDelay delay{world.clock};
+  PasswordGate gate{store, world.dialogs};
+  fakes::RunningDialog dialog{gate};
+};
+
+TEST_F(SlowedGateTest, AfterAWrongPasswordOkIsOffWithANoticeUntilTheWaitEnds) {
+  gate.onInit(dialog);
+  EXPECT_TRUE(dialog.itemEnabled(kIdOk));
+  EXPECT_EQ("", dialog.itemText(kGateWaitNoticeId));
+
+  wrongTry(dialog);
+  ASSERT_EQ(1u, dialog.messageBoxes().size()) << "the wrong password is still reported first";
+  EXPECT_FALSE(dialog.itemEnabled(kIdOk));
+  EXPECT_EQ("Wrong password. Try again in 1 second.", dialog.itemText(kGateWaitNoticeId));
+  EXPECT_EQ(kGatePasswordEditId, dialog.focus()) << "the user may type meanwhile";
+
+  // A press that still arrives (Enter, another program) is no try at all.
+  dialog.type(kGatePasswordEditId, "system");
+  EXPECT_TRUE(dialog.press(kIdOk));
+  EXPECT_FALSE(dialog.ended());
+  EXPECT_EQ(1u, dialog.messageBoxes().size());
+
+  wait(dialog, 999);
+  EXPECT_FALSE(dialog.itemEnabled(kIdOk));
+  wait(dialog, 1);
+  EXPECT_TRUE(dialog.itemEnabled(kIdOk));
+  EXPECT_EQ("", dialog.itemText(kGateWaitNoticeId));
+  EXPECT_TRUE(dialog.runningTimers().empty());
+  dialog.press(kIdOk);
+  EXPECT_EQ(PasswordAccepted, dialog.result());
+}
+
+TEST_F(SlowedGateTest, EachWrongPasswordWaitsLongerAndTheNoticeCountsDown) {
+  gate.onInit(dialog);
+  const unsigned expected[] = {1, 2, 4, 8, 16, 30, 30};
+  for (unsigned seconds : expected) {
+    wrongTry(dialog);
+    const std::string counted = std::to_string(seconds) + (seconds == 1 ? " second." : " seconds.");
+    EXPECT_EQ("Wrong password. Try again in " + counted, dialog.itemText(kGateWaitNoticeId));
+    // Each second the notice says one less; OK only comes back at the end.
+    for (unsigned left = seconds; left > 1; --left) {
+      wait(dialog, 1000);
+      EXPECT_FALSE(dialog.itemEnabled(kIdOk)) << seconds;
+      EXPECT_EQ("Wrong password. Try again in " + std::to_string(left - 1) + (left == 2 ? " second." : " seconds."),
+                dialog.itemText(kGateWaitNoticeId));
+    }
+    wait(dialog, 1000);
+    EXPECT_TRUE(dialog.itemEnabled(kIdOk)) << seconds;
+  }
+}
+
+// Closing the prompt and opening it again skips no wait, and the right
+// password starts the count again.
+TEST_F(SlowedGateTest, TheCountLastsAcrossOpeningsOfTheGate) {
+  createWindow();
+  world.dialogRunner.users.push_back([&](fakes::RunningDialog& d) {
+    wrongTry(d);
+    wait(d, 1000);
+    wrongTry(d);  // a 2-second wait
+    d.press(kIdCancel);
+  });
+  window.showGated(true);
+  EXPECT_FALSE(world.frame.isVisible());
+
+  world.clock.steady += 500;
+  world.dialogRunner.users.push_back([&](fakes::RunningDialog& d) {
+    EXPECT_FALSE(d.itemEnabled(kIdOk)) << "the wait went on while the prompt was closed";
+    EXPECT_EQ("Wrong password. Try again in 2 seconds.", d.itemText(kGateWaitNoticeId));
+    d.type(kGatePasswordEditId, "system");
+    d.press(kIdOk);
+    EXPECT_FALSE(d.ended());
+    wait(d, 1500);
+    EXPECT_TRUE(d.itemEnabled(kIdOk));
+    d.press(kIdOk);
+  });
+  window.showGated(true);
+  EXPECT_TRUE(world.frame.isVisible());
+
+  window.onClose();
+  world.dialogRunner.users.push_back([&](fakes::RunningDialog& d) {
+    EXPECT_TRUE(d.itemEnabled(kIdOk));
+    wrongTry(d);
+    EXPECT_EQ("Wrong password. Try again in 1 second.", d.itemText(kGateWaitNoticeId))
+        << "the right password started the count again";
+  });
+  window.showGated(true);
+}
+
+// Wrong passwords and wrong answers are one count: the recovery page opened
+// from the gate waits out the gate's wait, and its wrong answer makes the
+// gate wait longer.
+TEST_F(SlowedGateTest, TheRecoveryPageSharesTheGatesCount) {
+  fakes::FakeWizardFrame frame{world.log};
+  fakes::FakeWizardRunner wizards{frame};
+  world.dialogs.changePasswordWizard = [&](ManagerStore& s, int startIndex) {
+    runChangePasswordWizard(s, wizards, startIndex);
+  };
+  setSecretQuestion(settings, "First pet?");
+  settings.secretAnswerDigest = answerDigestOf("rex");
+
+  gate.onInit(dialog);
+  wrongTry(dialog);
+  wizards.users.push_back([&](fakes::FakeWizard& w) {
+    ASSERT_EQ(kPageChangeQuestion, w.current());
+    EXPECT_EQ(WizardButtons::None, w.buttons());
+    EXPECT_EQ("Wrong password. Try again in 1 second.", w.page(kPageChangeQuestion).itemText(kIdAnswerWaitNotice));
+    world.clock.steady += 1000;
+    w.tick();
+    dialog.tick();  // the gate underneath counts on meanwhile
+    EXPECT_EQ(WizardButtons::NextOnly, w.buttons());
+    EXPECT_TRUE(dialog.itemEnabled(kIdOk));
+    w.page(kPageChangeQuestion).setItemText(kIdSecretAnswerBox, "tom");
+    w.next();
+    EXPECT_EQ("Wrong answer. Try again in 2 seconds.", w.page(kPageChangeQuestion).itemText(kIdAnswerWaitNotice));
+  });
+  dialog.press(kLostPasswordButtonId);
+
+  EXPECT_FALSE(dialog.itemEnabled(kIdOk));
+  EXPECT_EQ("Wrong answer. Try again in 2 seconds.", dialog.itemText(kGateWaitNoticeId));
 }
 
 // --- showGated
