@@ -47,6 +47,7 @@ class FakeShellPlatform : public ShellPlatform {
   int showIconMenu() override;
   bool registerSessionNotifications() override;
   void unregisterSessionNotifications() override;
+  void broadcastHoldBack() override;
   int runMessageLoop() override;
   void postQuit() override;
 
@@ -64,6 +65,9 @@ class FakeShellPlatform : public ShellPlatform {
   // The message loop: what happens while the program runs. Returns the exit
   // code; without it the loop ends at once with 0.
   std::function<int()> whileRunning;
+  // Runs at each hold-back broadcast, where every library would look at the
+  // table.
+  std::function<void()> whenHoldBackBroadcast;
 
   // Simulates a rebuilt notification area: the icon is gone.
   void dropIcon() { iconShown_ = false; }
@@ -82,6 +86,7 @@ class FakeShellPlatform : public ShellPlatform {
   bool libraryLoaded = false;
   bool trayWindowExists = false;
   bool sessionNotificationsRegistered = false;
+  int holdBackBroadcasts = 0;
 
  private:
   EventLog& log_;
