@@ -131,5 +131,64 @@ TEST_F(HoldBackTest, WindowsOpenBeforeTheManagerAreTakenAwayWithoutActivationAnd
   EXPECT_NE(record(kHeldLock).unlockedAt, 0);
 }
 
+// A 32-bit program's window, taken away by vkgate32.dll in its own process.
+// Only the 32-bit hook host installs hooks here (see runWithout64BitLibrary);
+// until its hooks are in, a broadcast reaches no library, so the sweep is
+// sent again every half second until the window goes.
+class HoldBack32Test : public HoldBackTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(HoldBackTest::SetUp());
+    ASSERT_NO_FATAL_FAILURE(runWithout64BitLibrary());
+  }
+};
+
+TEST_F(HoldBack32Test, AThirtyTwoBitWindowOpenBeforeTheManagerIsTakenAwayInItsOwnProcess) {
+  constexpr const char* kHeld32Title = "vk hold back held 32";
+  constexpr DWORD kResendMs = 500;
+  writeDatabase({lockOn(kHeld32Title)});
+  held_ = e2e::spawnApp("guarded_window32", {"--title", kHeld32Title});
+  ASSERT_TRUE(held_.started());
+  HWND held = e2e::waitForWindow(held_.id(), kGuardedClass, nullptr, kAppearMs);
+  ASSERT_NE(held, nullptr);
+  ASSERT_TRUE(e2e::waitUntil([&] { return e2e::isShownNormally(held); }, kSettleMs));
+  // Another window in front: the manager's notice of the missing 64-bit
+  // library gives the activation back to the window that had it, and that
+  // activation alone would prompt for the locked one.
+  free_ = e2e::spawnApp("guarded_window32", {"--title", kFreeTitle});
+  HWND unlocked = e2e::waitForWindow(free_.id(), kGuardedClass, nullptr, kAppearMs);
+  ASSERT_NE(unlocked, nullptr);
+  ASSERT_TRUE(e2e::waitUntil([&] { return ::GetForegroundWindow() == unlocked; }, kSettleMs));
+  const LRESULT activationsBefore = e2e::ask(held, kActivationCountRequest, 0, 0);
+  ASSERT_GE(activationsBefore, 0);
+  startManager();
+
+  bool heldInFront = false;
+  ULONGLONG lastSent = 0;
+  ASSERT_TRUE(e2e::waitUntil(
+      [&] {
+        heldInFront = heldInFront || ::GetForegroundWindow() == held;
+        if (minimizedOnTaskbar(held)) return true;
+        if (::GetTickCount64() - lastSent >= kResendMs) {
+          win32::broadcastHoldBack();
+          lastSent = ::GetTickCount64();
+        }
+        return false;
+      },
+      kAppearMs))
+      << "the 32-bit window was not taken away" << e2e::describeWindowsOf(held_.id());
+  EXPECT_FALSE(heldInFront);
+  EXPECT_EQ(e2e::findWindow(held_.id(), kDialogClass, nullptr), nullptr) << "the sweep never prompts";
+  EXPECT_EQ(e2e::ask(held, kActivationCountRequest, 0, 0), activationsBefore) << "it was activated";
+
+  ::PostMessageA(held, kActivateRequest, 0, 0);
+  HWND prompt = e2e::waitForPrompt(held_.id(), kHeld32Title);
+  ASSERT_NE(prompt, nullptr) << "the taken-away window came back without its password";
+  e2e::enterPassword(prompt, kPassword);
+  ASSERT_TRUE(e2e::gone(prompt));
+  EXPECT_TRUE(e2e::waitUntil([&] { return e2e::isShownNormally(held); }, kSettleMs))
+      << e2e::describeWindowsOf(held_.id());
+}
+
 }  // namespace
 }  // namespace vk
