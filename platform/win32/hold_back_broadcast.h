@@ -10,7 +10,7 @@ namespace win32 {
 // 0, 0). Windows of other threads get it queued as a sent message and the
 // call does not wait for them; only the calling thread's own windows are
 // called directly. Nothing happens when the message cannot be registered.
-void broadcastHoldBack();
+void broadcastHoldBack() noexcept;
 
 }  // namespace win32
 }  // namespace vk
