@@ -102,6 +102,17 @@ struct Capture {
   }
 };
 
+void captureWindow(WindowSystem& windows, WindowRef window, Capture& capture) {
+  capture.title[0] = '\0';
+  capture.className[0] = '\0';
+  windows.title(window, capture.title, kCaptureLength);
+  windows.className(window, capture.className, kCaptureLength);
+  capture.title[kCaptureBufferSize - 1] = '\0';
+  capture.className[kCaptureBufferSize - 1] = '\0';
+  capture.titleLength = std::strlen(capture.title);
+  capture.classLength = std::strlen(capture.className);
+}
+
 // The common path: no mutex; the count, the enabled byte and the match are
 // read in place. Only tells whether some record from `from` on may concern
 // the window; the mutex decides which one does.
@@ -294,14 +305,7 @@ Verdict checkWindow(GateState& state, WindowSystem& windows, WindowRef window, C
 
   // The buffers stay valid for the whole check, the prompt included.
   Capture capture;
-  capture.title[0] = '\0';
-  capture.className[0] = '\0';
-  windows.title(window, capture.title, kCaptureLength);
-  windows.className(window, capture.className, kCaptureLength);
-  capture.title[kCaptureBufferSize - 1] = '\0';
-  capture.className[kCaptureBufferSize - 1] = '\0';
-  capture.titleLength = std::strlen(capture.title);
-  capture.classLength = std::strlen(capture.className);
+  captureWindow(windows, window, capture);
 
   const LockTableView& view = state.view;
   std::uint32_t from = 0;
@@ -326,6 +330,46 @@ Verdict checkWindow(GateState& state, WindowSystem& windows, WindowRef window, C
     }
   }
   return Verdict::Pass;
+}
+
+void holdBackWindow(GateState& state, WindowSystem& windows, WindowRef window) {
+  if (window == kNoWindow || !gateReady(state)) return;
+  // Only a window of this very thread: it is acted on where it lives, and a
+  // hook call Windows runs for a window of the other bitness on the thread
+  // that installed the hook comes here with someone else's window.
+  if (windows.processOf(window) != state.processId || !windows.ofCallingThread(window)) return;
+  if (windows.isChild(window) || !windows.isVisible(window)) return;
+
+  Capture capture;
+  captureWindow(windows, window, capture);
+  const LockTableView& view = state.view;
+  if (!mayConcern(view, capture, 0)) return;
+  // The prompt and the manager's gate carry locked titles and stay put.
+  if (isOwnWindow(windows, window)) return;
+
+  const std::int32_t t = windows.now();
+  bool takeAway = true;
+  {
+    TableLock lock(*state.kernel, state.tableMutex);
+    // A table stuck for 7000 ms: the window matched an enabled lock a moment
+    // ago, so it goes, as the check would refuse it; an open lock costs the
+    // user one click on its taskbar button.
+    if (lock.held()) {
+      const std::uint32_t n = view.usableRecordCount();
+      std::uint32_t i = 0;
+      while (i < n && !capture.concerns(view.record(i))) ++i;
+      if (i >= n) return;  // rewritten since the lock-free read
+      const RecordRef record = view.record(i);
+      // As in the check, the first lock that matches decides. Its claim is
+      // left as it is, live or left behind: the next activation sorts that
+      // out. The period is only read: a sweep is no use of the window.
+      takeAway = record.promptBusy() != 0 ||
+                 !stillOpen(t, record.unlockedAt(), record.relockSeconds());
+    }
+  }
+  if (!takeAway) return;
+  holdBackThumbnail(windows, window);
+  if (!windows.isMinimized(window)) windows.minimizeAndDeactivate(window);
 }
 
 Verdict cbtHookVerdict(GateState& state, WindowSystem& windows, int code, WindowRef window) {

@@ -99,6 +99,17 @@ enum class CheckCause {
 Verdict checkWindow(GateState& state, WindowSystem& windows, WindowRef window,
                     CheckCause cause = CheckCause::Activation);
 
+// The hold-back sweep (common/hold_back.h), for one window that received its
+// message, on that window's own thread. A visible top-level window of the
+// calling thread that an enabled lock matches is taken away at once (only
+// its icon in thumbnails, minimized without activation) unless the first
+// lock that matches it is Open or it is one of the system's own password
+// dialogs. Never a prompt: the window's next activation meets the check. An
+// Open lock's period is not started again by this. Anything else (no window,
+// a child, another process's or thread's window, an invisible one) is left
+// as it is.
+void holdBackWindow(GateState& state, WindowSystem& windows, WindowRef window);
+
 // WH_CBT: only HCBT_ACTIVATE (wParam = the window) is checked.
 Verdict cbtHookVerdict(GateState& state, WindowSystem& windows, int code, WindowRef window);
 // WH_CALLWNDPROCRET: for code >= 0 the adapter reads the CWPRETSTRUCT and

@@ -116,6 +116,13 @@ class ShellPlatform {
   // called once after a successful registration, before the window goes.
   virtual void unregisterSessionNotifications() = 0;
 
+  // --- the hold-back sweep
+  // SendNotifyMessageA(HWND_BROADCAST, RegisterWindowMessageA(
+  // "Vantakey.HoldBack"), 0, 0) (platform/win32/hold_back_broadcast.h): each
+  // process's copy of the hook library takes away its own windows whose lock
+  // is not open. Does not wait for other programs.
+  virtual void broadcastHoldBack() = 0;
+
   // --- the message loop
   // GetMessageA(&msg, NULL, 0, 0) > 0: TranslateMessage, DispatchMessageA.
   // Returns msg.wParam of the quit message (-1 from GetMessageA also ends the

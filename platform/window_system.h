@@ -27,6 +27,13 @@ class WindowSystem {
   virtual std::uint32_t processOf(WindowRef window) = 0;
   // The window has the WS_CHILD style.
   virtual bool isChild(WindowRef window) = 0;
+  // The window was made by the calling thread (GetWindowThreadProcessId
+  // against GetCurrentThreadId).
+  virtual bool ofCallingThread(WindowRef window) = 0;
+  // IsWindowVisible: the window has WS_VISIBLE (minimized ones too).
+  virtual bool isVisible(WindowRef window) = 0;
+  // IsIconic: the window is minimized.
+  virtual bool isMinimized(WindowRef window) = 0;
   // The window's owner (GetWindow with GW_OWNER); kNoWindow when it has none.
   virtual WindowRef owner(WindowRef window) = 0;
   // The window's process runs with the other bitness (32-bit under a 64-bit

@@ -90,6 +90,14 @@ bool Win32WindowSystem::isChild(WindowRef window) {
   return (static_cast<DWORD>(::GetWindowLongA(hwndOf(window), GWL_STYLE)) & WS_CHILD) != 0;
 }
 
+bool Win32WindowSystem::ofCallingThread(WindowRef window) {
+  return ::GetWindowThreadProcessId(hwndOf(window), nullptr) == ::GetCurrentThreadId();
+}
+
+bool Win32WindowSystem::isVisible(WindowRef window) { return ::IsWindowVisible(hwndOf(window)) != FALSE; }
+
+bool Win32WindowSystem::isMinimized(WindowRef window) { return ::IsIconic(hwndOf(window)) != FALSE; }
+
 void Win32WindowSystem::title(WindowRef window, char* buffer, int bufferLength) {
   buffer[0] = '\0';
   ::GetWindowTextA(hwndOf(window), buffer, bufferLength);

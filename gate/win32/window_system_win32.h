@@ -16,6 +16,9 @@ class Win32WindowSystem final : public WindowSystem {
 
   std::uint32_t processOf(WindowRef window) override;
   bool isChild(WindowRef window) override;
+  bool ofCallingThread(WindowRef window) override;
+  bool isVisible(WindowRef window) override;
+  bool isMinimized(WindowRef window) override;
   WindowRef owner(WindowRef window) override;
   bool otherBitness(WindowRef window) override;
   void title(WindowRef window, char* buffer, int bufferLength) override;

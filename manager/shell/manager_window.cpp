@@ -98,6 +98,10 @@ StepResult ManagerWindow::lockAllNow(bool tellWhenBusy) {
     }
     return result;
   }
+  // Windows open under a lock go at once, each taken away by its own process
+  // (after the release: every library there reads the table). Not after a
+  // busy table, which changed nothing and would keep them all waiting.
+  ports_.system.broadcastHoldBack();
   if (exists()) {
     lockList_.refreshRows();
     onItemChanged();  // Lock and Unlock follow the selected lock's state

@@ -98,8 +98,10 @@ class ManagerWindow final : public FrameWindowEvents {
   // system password was accepted; a refused or cancelled prompt hides it.
   void showGated(bool show);
   // Lock All Now: ends every open re-lock period (lockAllNowStep), so each
-  // window opened by its password asks again at its next activation; the
-  // list and the toolbar show it at once. A table that could not be had
+  // window opened by its password asks again at its next activation, and
+  // then has every locked window taken away at once (the hold-back
+  // broadcast: minimized, its taskbar button leads to the prompt); the list
+  // and the toolbar show it at once. A table that could not be had
   // changed nothing; with tellWhenBusy the user is told so in a box. The
   // automatic callers (workstation locked, sleep) pass false: nobody is at
   // the screen to answer a box then.

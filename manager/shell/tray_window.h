@@ -3,8 +3,9 @@
 // back every 5 seconds in case the notification area was rebuilt, and ends
 // the program at log-off when ShutDownAtLogOff is set. When the user steps
 // away (the workstation is locked, the session disconnected, the computer
-// goes to sleep) it ends every open re-lock period, as the icon menu's
-// "Lock All Now" does. It never answers OwnWindowChallenge.
+// goes to sleep) it ends every open re-lock period and has the locked windows
+// taken away, as the icon menu's "Lock All Now" does. It never answers
+// OwnWindowChallenge.
 //
 // A close request (WM_CLOSE, which "taskkill" without /f sends to every
 // top-level window of the program) is refused: the manager ends only through

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/win32/beside_program.h"
+#include "platform/win32/hold_back_broadcast.h"
 #include "platform/win32/object_security.h"
 
 namespace vk {
@@ -193,6 +194,8 @@ void Win32ShellPlatform::unregisterSessionNotifications() {
   if (unregisterSuspend != nullptr) unregisterSuspend(suspendNotification_);
   suspendNotification_ = nullptr;
 }
+
+void Win32ShellPlatform::broadcastHoldBack() { win32::broadcastHoldBack(); }
 
 int Win32ShellPlatform::runMessageLoop() {
   MSG message;

@@ -41,6 +41,7 @@ class Win32ShellPlatform final : public ShellPlatform {
   int showIconMenu() override;
   bool registerSessionNotifications() override;
   void unregisterSessionNotifications() override;
+  void broadcastHoldBack() override;
 
   int runMessageLoop() override;
   void postQuit() override;

@@ -1,9 +1,9 @@
 // Stepping away under the real vkmanager.exe: the workstation locked, a
 // session disconnected, the computer going to sleep, and the icon menu's
-// "Lock All Now". Each ends every open re-lock period at once, so a window
-// opened by its password asks again at its next activation; an event that
-// gives nobody new access (the workstation unlocked) leaves open windows
-// open.
+// "Lock All Now". Each ends every open re-lock period at once and takes the
+// window opened by its password away (minimized, never activated), so it
+// asks again at its next activation; an event that gives nobody new access
+// (the workstation unlocked) leaves open windows open.
 //
 // The events are sent to the manager's tray window with the message, wParam
 // and lParam Windows uses for them; the menu item is chosen with the keys a
@@ -146,8 +146,14 @@ TEST_P(StepAwayTest, EndsEveryReLockPeriodAndTheNextActivationAsksAgain) {
   }
   ASSERT_TRUE(e2e::waitUntil([&] { return record(kFirstLock).unlockedAt == 0; }, kSettleMs))
       << "the re-lock period did not end";
-  EXPECT_TRUE(::IsWindowVisible(first)) << "the open window stays where it was, behind the lock screen";
-  EXPECT_FALSE(hasDialog(first_));
+  // Its own process takes the window away at once: nobody who comes to the
+  // screen finds it open, and its taskbar button leads to the prompt.
+  // Minimized, not hidden (it is hidden a moment on the way, and minimized
+  // before it shows again).
+  EXPECT_TRUE(e2e::waitUntil([&] { return ::IsIconic(first) && ::IsWindowVisible(first); }, kSettleMs))
+      << "the open window stayed" << e2e::describeWindowsOf(first_.id());
+  EXPECT_NE(::GetForegroundWindow(), first);
+  EXPECT_FALSE(hasDialog(first_)) << "no prompt until it is activated";
 
   // The other window is opened after that, and the user comes back: an
   // unlock gives nobody new access, so it stays open.

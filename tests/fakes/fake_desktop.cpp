@@ -125,6 +125,24 @@ bool FakeDesktop::isChild(WindowRef window) {
   return it != windows_.end() && it->second.child;
 }
 
+bool FakeDesktop::ofCallingThread(WindowRef window) {
+  watch("ofCallingThread");
+  auto it = windows_.find(window);
+  return it != windows_.end() && !it->second.otherProcess && !it->second.otherThread;
+}
+
+bool FakeDesktop::isVisible(WindowRef window) {
+  watch("isVisible");
+  auto it = windows_.find(window);
+  return it != windows_.end() && it->second.visibility != Visibility::Hidden;
+}
+
+bool FakeDesktop::isMinimized(WindowRef window) {
+  watch("isMinimized");
+  auto it = windows_.find(window);
+  return it != windows_.end() && it->second.visibility == Visibility::Minimized;
+}
+
 void FakeDesktop::title(WindowRef window, char* buffer, int bufferLength) {
   watch("title");
   auto it = windows_.find(window);

@@ -52,6 +52,8 @@ struct FakeWindow {
   // other bitness.
   bool otherProcess = false;
   bool otherBitness = false;
+  // Made by another thread of the same process.
+  bool otherThread = false;
   int closeRequests = 0;
   std::vector<WindowCommand> commands;
   // What thumbnails show: true while only the icon; and how often the gate
@@ -177,6 +179,9 @@ class FakeDesktop : public WindowSystem {
   // WindowSystem
   std::uint32_t processOf(WindowRef window) override;
   bool isChild(WindowRef window) override;
+  bool ofCallingThread(WindowRef window) override;
+  bool isVisible(WindowRef window) override;
+  bool isMinimized(WindowRef window) override;
   WindowRef owner(WindowRef window) override;
   bool otherBitness(WindowRef window) override;
   void title(WindowRef window, char* buffer, int bufferLength) override;

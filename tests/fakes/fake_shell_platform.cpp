@@ -108,6 +108,12 @@ void FakeShellPlatform::unregisterSessionNotifications() {
   sessionNotificationsRegistered = false;
 }
 
+void FakeShellPlatform::broadcastHoldBack() {
+  log_.add("broadcast hold back");
+  ++holdBackBroadcasts;
+  if (whenHoldBackBroadcast) whenHoldBackBroadcast();
+}
+
 int FakeShellPlatform::runMessageLoop() {
   log_.add("message loop");
   const int code = whileRunning ? whileRunning() : 0;

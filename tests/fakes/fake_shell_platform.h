@@ -46,6 +46,7 @@ class FakeShellPlatform : public ShellPlatform {
   int showIconMenu() override;
   bool registerSessionNotifications() override;
   void unregisterSessionNotifications() override;
+  void broadcastHoldBack() override;
   int runMessageLoop() override;
   void postQuit() override;
 
@@ -61,6 +62,9 @@ class FakeShellPlatform : public ShellPlatform {
   // The message loop: what happens while the program runs. Returns the exit
   // code; without it the loop ends at once with 0.
   std::function<int()> whileRunning;
+  // Runs at each hold-back broadcast, where every library would look at the
+  // table.
+  std::function<void()> whenHoldBackBroadcast;
 
   // Simulates a rebuilt notification area: the icon is gone.
   void dropIcon() { iconShown_ = false; }
@@ -76,6 +80,7 @@ class FakeShellPlatform : public ShellPlatform {
   bool instanceMutexOpen = false;
   bool trayWindowExists = false;
   bool sessionNotificationsRegistered = false;
+  int holdBackBroadcasts = 0;
 
  private:
   EventLog& log_;

@@ -12,6 +12,8 @@
 //   kRetitleRequest  -> SetWindowTextA on its own window with the --retitle text
 //   kActivateRequest -> SetForegroundWindow on its own window
 //   kShowRequest     -> ShowWindow on its own window with the command in wParam
+//   kHangRequest     -> the window's thread answers nothing for wParam ms, as
+//                       a busy or hung application's
 // Sent requests:
 //   kShownCountRequest -> how many times the window has become visible and not
 //                         minimized (counted as its position changes), so a
@@ -21,6 +23,8 @@
 //                         library into this process) and reads the value
 //                         back; answers with the kLastError* bits
 //   kLastErrorSeenRequest -> the value read back by the last such request
+//   kActivationCountRequest -> how many times the window has been activated
+//                         (WM_ACTIVATE other than WA_INACTIVE)
 // Exit codes: kExitClosedByRequest when the window got WM_CLOSE, 0 when it
 // went some other way, small codes for setup failures.
 #include <windows.h>
@@ -38,6 +42,8 @@ constexpr UINT kShowRequest = WM_APP + 3;
 constexpr UINT kShownCountRequest = WM_APP + 4;
 constexpr UINT kLastErrorRequest = WM_APP + 5;
 constexpr UINT kLastErrorSeenRequest = WM_APP + 6;
+constexpr UINT kActivationCountRequest = WM_APP + 7;
+constexpr UINT kHangRequest = WM_APP + 8;
 constexpr int kExitClosedByRequest = 10;
 
 constexpr LRESULT kLastErrorKept = 1;
@@ -62,6 +68,7 @@ const char* gRetitle = "";
 bool gCloseRequested = false;
 bool gShown = false;
 LRESULT gShownCount = 0;
+LRESULT gActivationCount = 0;
 Guess gGuess = Guess::None;
 DWORD gLastErrorSeen = 0;
 
@@ -113,6 +120,14 @@ LRESULT CALLBACK guardedProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return lastErrorAcrossAHookEvent(w);
     case kLastErrorSeenRequest:
       return static_cast<LRESULT>(gLastErrorSeen);
+    case kActivationCountRequest:
+      return gActivationCount;
+    case kHangRequest:
+      ::Sleep(static_cast<DWORD>(wp));
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE) ++gActivationCount;
+      break;
     case WM_WINDOWPOSCHANGED: {
       const bool shown = ::IsWindowVisible(w) && !::IsIconic(w);
       if (shown && !gShown) ++gShownCount;

@@ -168,6 +168,11 @@ class StepAwayTest : public TrayWindowTest {
     table.record(0).setUnlockedAt(kOpened);
     table.record(1).setUnlockedAt(kOpened);
     world.log.events.clear();
+    // Every library reads the table as the sweep reaches its windows.
+    world.system.whenHoldBackBroadcast = [this] {
+      unlockedAtWhenBroadcast = unlockedAt();
+      mutexHeldWhenBroadcast = world.kernel.ourOwnership(kTableMutexName) != 0;
+    };
   }
 
   std::vector<std::int32_t> unlockedAt() const {
@@ -177,6 +182,8 @@ class StepAwayTest : public TrayWindowTest {
   static constexpr std::int32_t kOpened = 1700000000 - 10;
   const std::vector<std::int32_t> stillOpen{kOpened, kOpened};
   const std::vector<std::int32_t> relocked{0, 0};
+  std::vector<std::int32_t> unlockedAtWhenBroadcast;
+  bool mutexHeldWhenBroadcast = false;
 };
 
 struct StepAwayCase {
@@ -217,6 +224,12 @@ TEST_P(StepAwayEventTest, EndsEveryReLockPeriodOnlyWhenTheUserStepsAway) {
     EXPECT_EQ(1, result);
   }
   EXPECT_EQ(c.relocks ? relocked : stillOpen, unlockedAt());
+  // Locked windows are taken away at once, once the periods have ended.
+  EXPECT_EQ(c.relocks ? 1 : 0, world.system.holdBackBroadcasts);
+  if (c.relocks) {
+    EXPECT_EQ(relocked, unlockedAtWhenBroadcast);
+    EXPECT_FALSE(mutexHeldWhenBroadcast);
+  }
   EXPECT_EQ((std::vector<std::string>{"Diary", "Mail"}), titles()) << "nothing else changes";
   EXPECT_EQ(1, table.record(0).enabled());
   EXPECT_EQ(0, table.record(1).enabled());
@@ -235,6 +248,9 @@ TEST_F(StepAwayTest, LockAllNowInTheIconMenuEndsEveryReLockPeriod) {
   EXPECT_FALSE(send(kTrayNotifyMessage, kTrayIconId, kMouseRightDown));
   EXPECT_EQ(1, world.system.menusShown);
   EXPECT_EQ(relocked, unlockedAt());
+  EXPECT_EQ(1, world.system.holdBackBroadcasts);
+  EXPECT_EQ(relocked, unlockedAtWhenBroadcast);
+  EXPECT_FALSE(mutexHeldWhenBroadcast);
   EXPECT_EQ(0, saves());
   EXPECT_TRUE(world.boxes.shown.empty());
   EXPECT_TRUE(world.dialogRunner.runs.empty()) << "no system password: it only takes access away";
@@ -242,7 +258,8 @@ TEST_F(StepAwayTest, LockAllNowInTheIconMenuEndsEveryReLockPeriod) {
 
 // A table that cannot be had within 7 seconds changes nothing. Only the menu
 // item, which the user just chose, says so; nobody may be at the screen after
-// the automatic events.
+// the automatic events. No sweep either: every library it reached would wait
+// for that same table.
 TEST_F(StepAwayTest, ABusyTableChangesNothingAndOnlyTheMenuItemSaysSo) {
   world.kernel.setTimingOut(kTableMutexName, true);
   std::intptr_t result = 0;
@@ -259,6 +276,7 @@ TEST_F(StepAwayTest, ABusyTableChangesNothingAndOnlyTheMenuItemSaysSo) {
   EXPECT_EQ("Vantakey", world.boxes.shown[0].caption);
   EXPECT_EQ(0x30u, world.boxes.shown[0].style);
   EXPECT_EQ(0, world.kernel.ourOwnership(kTableMutexName));
+  EXPECT_EQ(0, world.system.holdBackBroadcasts);
 }
 
 // With the manager window open on the lock, its toolbar follows at once:
