@@ -686,8 +686,9 @@ TEST_F(BypassTest, KillingAnotherTargetDuringAPromptKeepsThatPromptAndTheLock) {
 // ---- a window older than the manager ---------------------------------------------
 
 // The hooks act on events, and a window shown before they were installed has
-// none to give: it stays shown until something activates it.
-TEST_F(BypassTest, KnownLimit_AWindowShownBeforeTheManagerStartsStaysShownUntilActivated) {
+// none to give; the hold-back sweep that runs as the hooks go live takes it
+// away without activating it, and its next activation prompts.
+TEST_F(BypassTest, AWindowShownBeforeTheManagerStartsIsTakenAwayAndPromptedAtItsNextActivation) {
   Process& app = startApp({"--title", kLockedTitle});
   HWND w = windowOf(app);
   ASSERT_NE(w, nullptr);
@@ -695,14 +696,8 @@ TEST_F(BypassTest, KnownLimit_AWindowShownBeforeTheManagerStartsStaysShownUntilA
 
   writeDatabase({lockOn(kLockedTitle)});
   startManager();
-  EXPECT_FALSE(e2e::waitUntil([&] { return !shownNormally(w); }, kQuietMs)) << describe(w);
-  EXPECT_EQ(dialogOf(app), nullptr);
-
-  Process& other = startApp({"--title", kHarmlessTitle});
-  HWND o = windowOf(other);
-  ASSERT_NE(o, nullptr);
-  ASSERT_TRUE(e2e::waitUntil([&] { return ::GetForegroundWindow() == o; }, kAppearMs));
-  EXPECT_TRUE(shownNormally(w)) << "still shown behind the other window; " << describe(w);
+  EXPECT_TRUE(e2e::waitUntil([&] { return ::IsIconic(w) && ::IsWindowVisible(w); }, kSettleMs)) << describe(w);
+  EXPECT_EQ(dialogOf(app), nullptr) << "the sweep never prompts";
 
   poke(w, kForeground);
   ASSERT_NE(promptOf(app, kLockedTitle), nullptr) << describe(w);

@@ -32,6 +32,7 @@ using e2e::Process;
 constexpr const char* kTitle = "vk outlive window";
 constexpr const char* kPassword = "stay locked";
 constexpr const char* kHost64Mutex = "Vantakey.hook64";
+constexpr UINT kShowRequest = WM_APP + 3;  // guarded_window.exe: ShowWindow(wParam)
 // How long a check that something does NOT happen looks.
 constexpr DWORD kQuietMs = 1500;
 
@@ -110,8 +111,18 @@ TEST_F(OutliveTest, ACloseRequestToTheTrayWindowIsRefused) {
   ASSERT_NO_FATAL_FAILURE(expectPromptedAndOpened());
 }
 
-TEST_F(OutliveTest, AKilledHostIsBackAtOnce) {
+// A host that is ended is started again at once, and as its hooks go live
+// it has every program hold back the locked windows it shows: here one that
+// another program showed without activating it (which the hooks cannot see).
+TEST_F(OutliveTest, AKilledHostIsBackAtOnceAndHoldsBackAVisibleLockedWindow) {
   ASSERT_NO_FATAL_FAILURE(startGuarded());
+  apps_.push_back(e2e::spawnApp("guarded_window", {"--title", kTitle, "--hidden"}));
+  Process& app = apps_.back();
+  HWND w = e2e::waitForWindow(app.id(), kGuardedClass, nullptr, kAppearMs);
+  ASSERT_NE(w, nullptr);
+  ::PostMessageA(w, kShowRequest, SW_SHOWNOACTIVATE, 0);
+  ASSERT_TRUE(e2e::waitUntil([&] { return e2e::isShownNormally(w); }, kSettleMs)) << "never shown";
+
   std::vector<DWORD> before;
   ASSERT_TRUE(e2e::waitUntil([&] { return (before = processesNamed("vkhook64.exe")).size() == 1; }, kSettleMs))
       << before.size() << " 64-bit hosts";
@@ -133,6 +144,9 @@ TEST_F(OutliveTest, AKilledHostIsBackAtOnce) {
   // Under Wine starting a process alone takes most of a second; a loaded
   // machine more.
   EXPECT_LE(took, 3000u);
+  EXPECT_TRUE(e2e::waitUntil([&] { return ::IsIconic(w) && ::IsWindowVisible(w); }, kSettleMs))
+      << "the shown locked window was not taken away: " << e2e::describeWindowsOf(app.id());
+  EXPECT_EQ(e2e::findWindow(app.id(), kDialogClass, nullptr), nullptr) << "taken away, not prompted";
   ASSERT_NO_FATAL_FAILURE(expectPromptedAndOpened());
   // Wine keeps the hooks of a killed thread (Windows removes them with it):
   // they would guard every later test's windows, also after the clean stop.
