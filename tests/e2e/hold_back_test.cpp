@@ -86,7 +86,13 @@ TEST_F(HoldBackTest, WindowsOpenBeforeTheManagerAreTakenAwayWithoutActivationAnd
   // Asked before the hooks exist, so the question loads no library.
   const LRESULT activationsBefore = e2e::ask(held, kActivationCountRequest, 0, 0);
   ASSERT_GE(activationsBefore, 0);
-  startManager();
+  // The manager is started by hand: its notice of the missing 64-bit library
+  // stays up while the sweep is watched, since closing it hands the
+  // activation to whichever window Wine picks, and that alone would prompt.
+  manager_ = e2e::spawn(managerProgram_, {});
+  ASSERT_TRUE(manager_.started());
+  tray_ = e2e::waitForWindow(manager_.id(), e2e::kTrayClass, e2e::kTrayTitle, kAppearMs);
+  ASSERT_NE(tray_, nullptr) << "no tray window";
 
   // One program is busy for a while as the sweep goes out.
   ::PostMessageA(busy, kHangRequest, kHangMs, 0);
@@ -161,7 +167,13 @@ TEST_F(HoldBack32Test, AThirtyTwoBitWindowOpenBeforeTheManagerIsTakenAwayInItsOw
   ASSERT_TRUE(e2e::waitUntil([&] { return ::GetForegroundWindow() == unlocked; }, kSettleMs));
   const LRESULT activationsBefore = e2e::ask(held, kActivationCountRequest, 0, 0);
   ASSERT_GE(activationsBefore, 0);
-  startManager();
+  // The manager is started by hand: its notice of the missing 64-bit library
+  // stays up while the sweep is watched, since closing it hands the
+  // activation to whichever window Wine picks, and that alone would prompt.
+  manager_ = e2e::spawn(managerProgram_, {});
+  ASSERT_TRUE(manager_.started());
+  tray_ = e2e::waitForWindow(manager_.id(), e2e::kTrayClass, e2e::kTrayTitle, kAppearMs);
+  ASSERT_NE(tray_, nullptr) << "no tray window";
 
   bool heldInFront = false;
   ULONGLONG lastSent = 0;
@@ -180,6 +192,12 @@ TEST_F(HoldBack32Test, AThirtyTwoBitWindowOpenBeforeTheManagerIsTakenAwayInItsOw
   EXPECT_FALSE(heldInFront);
   EXPECT_EQ(e2e::findWindow(held_.id(), kDialogClass, nullptr), nullptr) << "the sweep never prompts";
   EXPECT_EQ(e2e::ask(held, kActivationCountRequest, 0, 0), activationsBefore) << "it was activated";
+  HWND notice = e2e::waitForShown(manager_.id(), kDialogClass, "Vantakey Error", "vkgate.dll", kAppearMs);
+  ASSERT_NE(notice, nullptr) << "no notice of the missing vkgate.dll";
+  e2e::pressButton(notice, IDOK);
+  ASSERT_TRUE(e2e::gone(notice));
+  frame_ = e2e::waitForWindow(manager_.id(), e2e::kFrameClass, e2e::kManagerCaption, kSettleMs);
+  ASSERT_NE(frame_, nullptr) << "no manager window";
 
   ::PostMessageA(held, kActivateRequest, 0, 0);
   HWND prompt = e2e::waitForPrompt(held_.id(), kHeld32Title);
