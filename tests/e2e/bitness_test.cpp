@@ -63,19 +63,6 @@ FileLock lockOn(const char* title, std::uint16_t action = DenyAccess, std::uint1
   return l;
 }
 
-// Ids of the running processes of this program file name.
-std::vector<DWORD> processesNamed(const char* exe) {
-  std::vector<DWORD> ids;
-  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return ids;
-  PROCESSENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  for (BOOL more = ::Process32First(snapshot, &entry); more; more = ::Process32Next(snapshot, &entry)) {
-    if (::lstrcmpiA(entry.szExeFile, exe) == 0) ids.push_back(entry.th32ProcessID);
-  }
-  ::CloseHandle(snapshot);
-  return ids;
-}
 
 // A folder with vkhook32.exe and vkgate32.dll only: a host started there
 // finds no vkhook64.exe to start, so it stays the only one.
@@ -135,7 +122,7 @@ class Guard32Test : public e2e::ManagerSession {
   void startManagerWithHost() {
     ASSERT_NO_FATAL_FAILURE(startManager());
     std::vector<DWORD> hosts;
-    ASSERT_TRUE(e2e::waitUntil([&] { return (hosts = processesNamed(kHostProgram)).size() == 1; }, kSettleMs))
+    ASSERT_TRUE(e2e::waitUntil([&] { return (hosts = e2e::processesNamed(kHostProgram)).size() == 1; }, kSettleMs))
         << hosts.size() << " hook hosts";
     host_ = hosts[0];
     EXPECT_TRUE(isProcess32Bit(host_));
@@ -153,7 +140,7 @@ class Guard32Test : public e2e::ManagerSession {
   bool hostStartedAgain() {
     return e2e::waitUntil(
         [&] {
-          const std::vector<DWORD> hosts = processesNamed(kHostProgram);
+          const std::vector<DWORD> hosts = e2e::processesNamed(kHostProgram);
           return hosts.size() == 1 && hosts[0] != host_;
         },
         kHostRestartMs);
@@ -328,7 +315,7 @@ TEST_F(Guard32Test, ExitEndsTheHostAndA32BitWindowOfALockedTitleThenOpensUntouch
   DWORD code = 1;
   ::GetExitCodeProcess(host.get(), &code);
   EXPECT_EQ(code, 0u) << "ended the orderly way, hooks removed";
-  EXPECT_TRUE(processesNamed(kHostProgram).empty());
+  EXPECT_TRUE(e2e::processesNamed(kHostProgram).empty());
 
   Process& app = start32({"--title", kLockedTitle});
   HWND w = windowOf(app);
@@ -351,7 +338,7 @@ TEST_F(Guard32Test, AKilledHostIsStartedAgainByTheManager) {
   HWND w = windowOf(app);
   ASSERT_NE(w, nullptr);
   EXPECT_NE(promptedIn(app, w, kLockedTitle), nullptr);
-  EXPECT_EQ(processesNamed(kHostProgram).size(), 1u) << "one host at a time";
+  EXPECT_EQ(e2e::processesNamed(kHostProgram).size(), 1u) << "one host at a time";
 }
 
 // The manager with both libraries: killing the 32-bit host ends 32-bit
@@ -393,7 +380,7 @@ TEST_F(ManagerWithHostTest, KillingTheHostLeaves64BitGuardingInPlaceAndTheHostIs
 class OneTableTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(processesNamed(kHostProgram).empty()) << "a host from elsewhere is running";
+    ASSERT_TRUE(e2e::processesNamed(kHostProgram).empty()) << "a host from elsewhere is running";
     ASSERT_TRUE(view_.open(kernel_));
     mutex_ = kernel_.createMutex(kTableMutexName, false);
     ASSERT_NE(mutex_, nullptr);
@@ -574,7 +561,7 @@ VK_E2E_CHILD_ROLE(host_starter) {
 }
 
 TEST(HookHost32Test, OutlivesItsStarterRunsOneAtATimeAndEndsOnlyAtTheCleanStop) {
-  ASSERT_TRUE(processesNamed(kHostProgram).empty()) << "a host from elsewhere is running";
+  ASSERT_TRUE(e2e::processesNamed(kHostProgram).empty()) << "a host from elsewhere is running";
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   win32::UniqueHandle ready(::CreateEventA(&inheritable, TRUE, FALSE, nullptr));
   ASSERT_TRUE(ready.valid());

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <tlhelp32.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +92,19 @@ void Process::terminate(UINT exitCode) {
   if (!started()) return;
   ::TerminateProcess(process_.get(), exitCode);
   ::WaitForSingleObject(process_.get(), 10000);
+}
+
+std::vector<DWORD> processesNamed(const char* exe) {
+  std::vector<DWORD> ids;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return ids;
+  PROCESSENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32First(snapshot, &entry); more; more = ::Process32Next(snapshot, &entry)) {
+    if (::lstrcmpiA(entry.szExeFile, exe) == 0) ids.push_back(entry.th32ProcessID);
+  }
+  ::CloseHandle(snapshot);
+  return ids;
 }
 
 std::string programDir() {

@@ -76,6 +76,9 @@ class Process {
   DWORD id_ = 0;
 };
 
+// Ids of the running processes of this program file name.
+std::vector<DWORD> processesNamed(const char* exe);
+
 // Folder of the running program, ending in a backslash. Helper programs and
 // staged deliverables live there.
 std::string programDir();

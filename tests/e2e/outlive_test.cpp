@@ -44,18 +44,6 @@ FileLock lockOn(const char* title) {
   return l;
 }
 
-std::vector<DWORD> processesNamed(const char* exe) {
-  std::vector<DWORD> ids;
-  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return ids;
-  PROCESSENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  for (BOOL more = ::Process32First(snapshot, &entry); more; more = ::Process32Next(snapshot, &entry)) {
-    if (::lstrcmpiA(entry.szExeFile, exe) == 0) ids.push_back(entry.th32ProcessID);
-  }
-  ::CloseHandle(snapshot);
-  return ids;
-}
 
 class OutliveTest : public e2e::ManagerSession {
  protected:
@@ -124,7 +112,7 @@ TEST_F(OutliveTest, AKilledHostIsBackAtOnceAndHoldsBackAVisibleLockedWindow) {
   ASSERT_TRUE(e2e::waitUntil([&] { return e2e::isShownNormally(w); }, kSettleMs)) << "never shown";
 
   std::vector<DWORD> before;
-  ASSERT_TRUE(e2e::waitUntil([&] { return (before = processesNamed("vkhook64.exe")).size() == 1; }, kSettleMs))
+  ASSERT_TRUE(e2e::waitUntil([&] { return (before = e2e::processesNamed("vkhook64.exe")).size() == 1; }, kSettleMs))
       << before.size() << " 64-bit hosts";
   const std::uint32_t oldHooks[2] = {table_.cbtHook(), table_.callWndRetHook()};
   win32::UniqueHandle host(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, before[0]));
@@ -134,7 +122,7 @@ TEST_F(OutliveTest, AKilledHostIsBackAtOnceAndHoldsBackAVisibleLockedWindow) {
   const DWORD killedAt = ::GetTickCount();
   ASSERT_TRUE(e2e::waitUntil(
       [&] {
-        const std::vector<DWORD> now = processesNamed("vkhook64.exe");
+        const std::vector<DWORD> now = e2e::processesNamed("vkhook64.exe");
         return now.size() == 1 && now[0] != before[0] && e2e::hookHostRunning(kHost64Mutex);
       },
       kSettleMs))
@@ -169,7 +157,7 @@ TEST_F(OutliveTest, AManagerStartedAfterAKilledOneAdoptsTheHostsAndLetsNothingTh
   e2e::pressButton(prompt, IDCANCEL);
   ASSERT_TRUE(e2e::gone(prompt));
   std::vector<DWORD> hostsBefore;
-  ASSERT_TRUE(e2e::waitUntil([&] { return (hostsBefore = processesNamed("vkhook64.exe")).size() == 1; },
+  ASSERT_TRUE(e2e::waitUntil([&] { return (hostsBefore = e2e::processesNamed("vkhook64.exe")).size() == 1; },
                              kSettleMs))
       << hostsBefore.size() << " 64-bit hosts";
 
@@ -200,7 +188,7 @@ TEST_F(OutliveTest, AManagerStartedAfterAKilledOneAdoptsTheHostsAndLetsNothingTh
   frame_ = e2e::waitForWindow(manager_.id(), e2e::kFrameClass, e2e::kManagerCaption, kSettleMs);
   EXPECT_FALSE(everOpen) << "the locked window was let through";
   EXPECT_GT(prompts, 0) << "the window was never asked for";
-  EXPECT_EQ(processesNamed("vkhook64.exe"), hostsBefore) << "the running host was not adopted";
+  EXPECT_EQ(e2e::processesNamed("vkhook64.exe"), hostsBefore) << "the running host was not adopted";
   EXPECT_EQ(table_.recordCount(), 1u);
 }
 
