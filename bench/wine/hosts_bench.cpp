@@ -19,8 +19,10 @@
 //
 // Prints each round's wall-clock time per activation and the ratio vkgate /
 // empty, then the medians and the quartiles of the rounds' ratios, for wall
-// clock and for this thread's CPU time. Exit code 0 unless a host did not come
-// up or stop, or an activation never landed.
+// clock and for this thread's CPU time; last, what one failed load of
+// vkgate32.dll into this 64-bit program costs (see timeFailedLoad). Exit
+// code 0 unless a host did not come up or stop, or an activation never
+// landed.
 #include <windows.h>
 
 #include <cstdint>
@@ -88,6 +90,30 @@ void summarise(const char* what, const std::vector<double> (&perSetup)[kSetupCou
               what, median(ratios), quantile(ratios, 0.25), quantile(ratios, 0.75),
               median(perSetup[GateHosts]) / median(perSetup[EmptyHosts]),
               median(perSetup[EmptyHosts]) / median(perSetup[NoHosts]));
+}
+
+// Under Wine a hook of the 32-bit host is not sent to the host's thread when
+// a 64-bit program's event comes: the program itself tries to load the hook's
+// library, which fails (a 32-bit image), and the hook is skipped, on every
+// hook call. This is the price of one such try, made here the way the
+// system makes it, by full path.
+void timeFailedLoad(const std::string& library) {
+  constexpr int kTries = 200;
+  std::vector<double> us;
+  DWORD error = 0;
+  for (int i = 0; i < kTries; ++i) {
+    const std::int64_t start = vk::bench::ticks();
+    HMODULE module = ::LoadLibraryA(library.c_str());
+    us.push_back(vk::bench::microsecondsSince(start));
+    error = ::GetLastError();
+    if (module != nullptr) {
+      ::FreeLibrary(module);
+      std::printf("%s loaded into this 64-bit process\n", library.c_str());
+      return;
+    }
+  }
+  std::printf("failed load of %s in this 64-bit process (error %lu): median %.1f us (quartiles %.1f .. %.1f)\n",
+              library.c_str(), error, median(us), quantile(us, 0.25), quantile(us, 0.75));
 }
 
 }  // namespace
@@ -164,6 +190,7 @@ int main(int argc, char** argv) {
 
   summarise("wall-clock", wall, wallRatios);
   if (!cpuRatios.empty()) summarise("thread CPU", cpu, cpuRatios);
+  timeFailedLoad(folders[GateHosts] + "\\vkgate32.dll");
 
   view.setRecordCount(0);
   kernel.closeMutex(mutex);
