@@ -43,6 +43,10 @@ using vk::bench::quantile;
 constexpr int kDefaultRounds = 15;
 constexpr int kDefaultActivations = 400;
 constexpr int kWarmUpActivations = 20;
+// A host that has just come up still sends its hold-back sweep to every
+// window, and the 32-bit host's start makes the 64-bit one install its hooks
+// again: neither belongs in the measurement.
+constexpr DWORD kSettleMs = 500;
 
 constexpr const char* kWindowClass = "VkHostsBenchWindow";
 
@@ -80,6 +84,16 @@ HWND makeWindow(const char* title, int x) {
     ::UpdateWindow(w);
   }
   return w;
+}
+
+// Handles this thread's messages for a while.
+void settle(DWORD ms) {
+  const ULONGLONG end = ::GetTickCount64() + ms;
+  for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
+    vk::bench::pump();
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+  }
+  vk::bench::pump();
 }
 
 void summarise(const char* what, const std::vector<double> (&perSetup)[kSetupCount],
@@ -169,6 +183,7 @@ int main(int argc, char** argv) {
       const int setup = (round + k) % kSetupCount;
       if (!hosts.stop()) return 1;
       if (setup != NoHosts && !hosts.start(folders[setup])) return 1;
+      settle(kSettleMs);
       // The first activations after a start load the libraries into this
       // process and set up the hook chain.
       const bool warm = timeActivations(a, b, kWarmUpActivations).landed;
