@@ -175,7 +175,7 @@ if not mh or not rh:
 cpu_mh = re.search(r"thread CPU per activation, median: no hosts ([\d.]+) us, empty hosts ([\d.]+) us, "
                    r"vkgate hosts ([\d.]+) us", hosts)
 cpu_rh = re.search(r"thread CPU vkgate/empty: median ([\d.]+) \(quartiles ([\d.]+) \.\. ([\d.]+)\)", hosts)
-failed_load = re.search(r"failed load of .*", hosts)
+failed_load = re.search(r"one failed load of .*", hosts)
 
 # The hand-written section, carried over as it stands.
 kept = ""

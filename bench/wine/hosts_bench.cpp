@@ -126,7 +126,7 @@ void timeFailedLoad(const std::string& library) {
       return;
     }
   }
-  std::printf("failed load of %s in this 64-bit process (error %lu): median %.1f us (quartiles %.1f .. %.1f)\n",
+  std::printf("one failed load of %s in this 64-bit process (error %lu): median %.1f us (quartiles %.1f .. %.1f)\n",
               library.c_str(), error, median(us), quantile(us, 0.25), quantile(us, 0.75));
 }
 
