@@ -7,8 +7,9 @@
 // Both folders hold vkhook64.exe and vkhook32.exe. Beside them, in the vkgate
 // folder, vkgate.dll and vkgate32.dll; in the empty folder the empty hook
 // libraries under those two names (empty_hooks.dll as vkgate.dll,
-// empty_hooks32.dll as vkgate32.dll). Defaults: hosts\vkgate and hosts\empty
-// beside this program (tools/bench-wine.sh --hosts puts them there).
+// empty_hooks32.dll as vkgate32.dll). Defaults: hosts\vkgate and hosts\empty,
+// which tools/bench-wine.sh --hosts fills; a folder that is not a full path
+// is taken from this program's folder.
 //
 // Two top-level windows of this program are activated in turn, as in
 // vk_activation_bench.exe, with the same 60 locks matching neither. Three
@@ -136,10 +137,17 @@ int main(int argc, char** argv) {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   const int rounds = vk::bench::intArgument(argc, argv, "--rounds", kDefaultRounds);
   const int activations = vk::bench::intArgument(argc, argv, "--activations", kDefaultActivations) & ~1;
+  // Folders relative to this program's own; a full path is what the failed
+  // load below must be given, as the system gives it.
+  const auto folderArgument = [&](const char* name, const char* fallback) {
+    const std::string folder = vk::bench::textArgument(argc, argv, name, fallback);
+    const bool full = folder.size() > 1 && (folder[1] == ':' || folder[0] == '\\');
+    return full ? folder : vk::bench::besideThisProgram(folder);
+  };
   const std::string folders[kSetupCount] = {
       std::string(),
-      vk::bench::textArgument(argc, argv, "--empty", vk::bench::besideThisProgram("hosts\\empty").c_str()),
-      vk::bench::textArgument(argc, argv, "--vkgate", vk::bench::besideThisProgram("hosts\\vkgate").c_str()),
+      folderArgument("--empty", "hosts\\empty"),
+      folderArgument("--vkgate", "hosts\\vkgate"),
   };
 
   vk::Win32KernelObjects kernel;
