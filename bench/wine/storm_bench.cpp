@@ -15,7 +15,8 @@
 //   empty    both hosts, the empty hook libraries under vkgate's names
 // The setups alternate within every round, in a rotating order.
 //
-// Each of the P programs (this program again, 64-bit, with --child) has two
+// Each of the P programs (this program again, with --child; the 32-bit build,
+// vk_storm_bench32.exe, storms with 32-bit programs) has two
 // windows and, once all of them are up, calls SetForegroundWindow on its two
 // windows in turn and handles its messages, for N seconds by its own clock.
 // Counted: the activations its windows receive (WM_ACTIVATE), its longest
@@ -151,7 +152,11 @@ StormResult runStorm(int programs, int seconds, Results* results) {
   if (!go) return storm;
   ::ResetEvent(go.get());
   std::vector<UniqueHandle> ready, processes;
-  const std::string program = vk::bench::besideThisProgram("vk_storm_bench.exe");
+  // The storming programs are this program again, of its own bitness.
+  char self[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return storm;
+  const std::string program(self, length);
   for (int i = 0; i < programs; ++i) {
     const std::string readyName = kReadyEventPrefix + std::to_string(i);
     ready.emplace_back(::CreateEventA(nullptr, TRUE, FALSE, readyName.c_str()));
