@@ -87,6 +87,7 @@ HWND makeWindow(const char* title, int x, int y) {
 }
 
 int runChild(int index, int seconds) {
+  if (index < 0 || index >= kMaxPrograms) return 1;
   UniqueHandle section(::OpenFileMappingA(FILE_MAP_WRITE, FALSE, kResultsName));
   if (!section) return 1;
   vk::win32::UniqueView view(::MapViewOfFile(section.get(), FILE_MAP_WRITE, 0, 0, sizeof(Results)));
