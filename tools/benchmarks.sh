@@ -2,7 +2,8 @@
 # Regenerates BENCHMARKS.md from one run of every benchmark:
 #   - vk_bench (native, Google Benchmark, 5 repetitions, medians),
 #   - the activation benchmark under Wine (tools/bench-wine.sh), for 64-bit
-#     and for 32-bit programs,
+#     and for 32-bit programs, and with both real hook hosts against both
+#     hosts with empty libraries (--hosts),
 #   - the manager's start-up benchmark under Wine (bench/wine-manager),
 #   - objdump -p of vkgate.dll (size, imported DLLs, exports).
 # Builds into build/bench-native and build/bench-mingw, runs Wine in its own
@@ -10,6 +11,9 @@
 #   tools/benchmarks.sh
 # Environment: VK_BENCH_JOBS (default 2), VK_BENCH_WINE_ROUNDS (default 25),
 # VK_BENCH_WINE_ACTIVATIONS (default 400), VK_BENCH_MANAGER_ROUNDS (default 5).
+# The section "The activation storm under Wine" is written by hand from
+# tools/bench-wine.sh --storm and Wine traces: it is carried over from the
+# current BENCHMARKS.md as it stands.
 set -u -o pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -67,6 +71,11 @@ log "running the 32-bit activation benchmark under Wine ($WINE_ROUNDS rounds of 
 VK_BENCH_BUILD="$MINGW" VK_WINEPREFIX="$PREFIX" "$ROOT/tools/bench-wine.sh" --32 \
   --rounds "$WINE_ROUNDS" --activations "$WINE_ACTIVATIONS" >"$OUT/activation32.txt" 2>&1 ||
   die "the 32-bit activation benchmark failed (see $OUT/activation32.txt)"
+
+log "running the hook hosts' activation benchmark under Wine ($WINE_ROUNDS rounds of $WINE_ACTIVATIONS)"
+VK_BENCH_BUILD="$MINGW" VK_WINEPREFIX="$PREFIX" "$ROOT/tools/bench-wine.sh" --hosts \
+  --rounds "$WINE_ROUNDS" --activations "$WINE_ACTIVATIONS" >"$OUT/hosts.txt" 2>&1 ||
+  die "the hook hosts' activation benchmark failed (see $OUT/hosts.txt)"
 
 log "running the manager start-up benchmark under Wine ($MANAGER_ROUNDS rounds)"
 (
@@ -155,6 +164,26 @@ if not m32 or not r32:
     fail("the 32-bit activation benchmark's summary was not found")
 cpu_r32 = re.search(r"thread CPU vkgate/empty: median ([\d.]+) \(quartiles ([\d.]+) \.\. ([\d.]+)\)", act32)
 own32 = re.search(r"vkgate's own cost per activation: .*", act32)
+
+hosts = open(os.path.join(out, "hosts.txt")).read()
+mh = re.search(r"wall-clock per activation, median: no hosts ([\d.]+) us, empty hosts ([\d.]+) us, "
+               r"vkgate hosts ([\d.]+) us", hosts)
+rh = re.search(r"wall-clock vkgate/empty: median ([\d.]+) \(quartiles ([\d.]+) \.\. ([\d.]+)\); "
+               r"ratio of medians ([\d.]+); empty/none ([\d.]+)", hosts)
+if not mh or not rh:
+    fail("the hook hosts' activation benchmark's summary was not found")
+cpu_mh = re.search(r"thread CPU per activation, median: no hosts ([\d.]+) us, empty hosts ([\d.]+) us, "
+                   r"vkgate hosts ([\d.]+) us", hosts)
+cpu_rh = re.search(r"thread CPU vkgate/empty: median ([\d.]+) \(quartiles ([\d.]+) \.\. ([\d.]+)\)", hosts)
+failed_load = re.search(r"one failed load of .*", hosts)
+
+# The hand-written section, carried over as it stands.
+kept = ""
+if os.path.exists(report):
+    previous = open(report).read()
+    at = previous.find("\n## The activation storm under Wine")
+    if at >= 0:
+        kept = previous[at + 1:].rstrip("\n")
 
 # --- Manager start-up -------------------------------------------------------
 man = open(os.path.join(out, "manager.txt")).read()
@@ -293,6 +322,39 @@ if cpu_r32:
 if own32:
     w("- %s" % own32.group(0).strip())
 w("")
+w("## Both hook hosts: a 64-bit program's activation under Wine (goal: vkgate hosts / empty hosts ≤ 1.10)")
+w("")
+w("`tools/bench-wine.sh --hosts --rounds %s --activations %s`: the same two windows of a 64-bit program with the"
+  % (meta["wine_rounds"], meta["wine_activations"]))
+w("same 60 locks, now with the real hook hosts running, `vkhook64.exe` and `vkhook32.exe`, started and stopped")
+w("the product's way: with `vkgate.dll` and `vkgate32.dll` beside them, against the same two hosts with the")
+w("empty hook libraries under those names. No hosts, empty hosts and vkgate hosts alternate within every round.")
+w("")
+w("| | No hosts | Both hosts, empty libraries | Both hosts, vkgate |")
+w("|---|---|---|---|")
+w("| Wall-clock per activation, median | %s µs | %s µs | %s µs |" % mh.groups())
+if cpu_mh:
+    w("| Thread CPU per activation, median | %s µs | %s µs | %s µs |" % cpu_mh.groups())
+ratio_h = float(rh.group(1))
+w("")
+w("- vkgate hosts / empty hosts (wall-clock), median of the rounds' ratios: **%s** (quartiles %s .. %s): goal ≤ 1.10 %s"
+  % (rh.group(1), rh.group(2), rh.group(3), "met by the median" if ratio_h <= 1.10 else "NOT met"))
+w("- Ratio of the medians: %s; empty hosts / no hosts: %s" % (rh.group(4), rh.group(5)))
+if cpu_rh:
+    w("- vkgate hosts / empty hosts (thread CPU), median: %s (quartiles %s .. %s)" % cpu_rh.groups())
+if failed_load:
+    w("- %s" % failed_load.group(0).strip())
+w("- The native check beside it: `BM_CheckWindowMatchingNoneOfSixtyLocks` above, %s over 60 locks (goal ≤ 2 µs)"
+  % fmt_time(check))
+rounds_h = re.search(r"^round .*?(?=^wall-clock per activation)", hosts, re.S | re.M)
+if rounds_h:
+    w("")
+    w("Every round of this run, as the benchmark printed it:")
+    w("")
+    w("```")
+    w(rounds_h.group(0).rstrip())
+    w("```")
+w("")
 w("## Manager start-up under Wine")
 w("")
 w("`vk_manager_startup_bench.exe --rounds %s`: the real `vkmanager.exe` with three locks, median of %s rounds."
@@ -314,6 +376,9 @@ w("|---|---|")
 for o, n in export_rows:
     w("| %s | `%s` |" % (o, n))
 w("")
+if kept:
+    w(kept)
+    w("")
 
 with open(report, "w") as f:
     f.write("\n".join(L))

@@ -30,20 +30,26 @@
 #include <string>
 #include <vector>
 
+#include "bench/wine/bench_support.h"
 #include "common/lock_table.h"
-#include "common/password_digest.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/kernel_objects.h"
 
 namespace {
+
+using vk::bench::activate;
+using vk::bench::kLockCount;
+using vk::bench::median;
+using vk::bench::quantile;
+using vk::bench::threadCpu;
+using vk::bench::ticks;
+using vk::bench::ticksPerMicrosecond;
 
 // Many short rounds rather than a few long ones: on a shared machine the
 // load drifts, and a short round sees the same load in all three modes.
 constexpr int kDefaultRounds = 25;
 constexpr int kDefaultActivations = 400;
 constexpr int kWarmUpActivations = 20;
-constexpr DWORD kLandDeadlineMs = 5000;
-constexpr std::uint32_t kLockCount = 60;
 
 constexpr const char* kWindowClass = "VkBenchWindow";
 constexpr const char* kTitleA = "vk bench window A";
@@ -59,49 +65,6 @@ const char* const kModeLibraries[kModeCount] = {nullptr, "empty_hooks.dll", "vkg
 #else
 const char* const kModeLibraries[kModeCount] = {nullptr, "empty_hooks32.dll", "vkgate32.dll"};
 #endif
-
-double ticksPerMicrosecond() {
-  LARGE_INTEGER f;
-  ::QueryPerformanceFrequency(&f);
-  return static_cast<double>(f.QuadPart) / 1e6;
-}
-
-std::int64_t ticks() {
-  LARGE_INTEGER t;
-  ::QueryPerformanceCounter(&t);
-  return t.QuadPart;
-}
-
-void pump() {
-  MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  }
-}
-
-// Activates w and waits until it is the foreground and active window, with
-// the messages of the activation handled.
-bool activate(HWND w) {
-  ::SetForegroundWindow(w);
-  const ULONGLONG end = ::GetTickCount64() + kLandDeadlineMs;
-  for (;;) {
-    pump();
-    if (::GetForegroundWindow() == w && ::GetActiveWindow() == w) return true;
-    if (::GetTickCount64() >= end) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-  }
-}
-
-// CPU time of this thread, user and kernel, in 100 ns units.
-std::int64_t threadCpu() {
-  FILETIME created, exited, kernel, user;
-  if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
-  auto value = [](const FILETIME& t) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-  };
-  return value(kernel) + value(user);
-}
 
 struct Timing {
   double wallUs = 0;  // per activation
@@ -137,38 +100,6 @@ HWND makeWindow(const char* title, int x) {
   return w;
 }
 
-// 60 enabled locks, none of which holds either window: 30 exact titles and 30
-// patterns with several stars. A third of the patterns share the windows'
-// words and fail only at their end, so the matcher has to retry its stars.
-void fillTable(const vk::LockTableView& view, vk::KernelObjects& kernel, vk::KernelHandle mutex) {
-  vk::TableLock lock(kernel, mutex);
-  std::memset(view.base(), 0, vk::kHeaderSize + vk::kRecordSize * vk::kSectionRecordCapacity);
-  vk::storeAt<std::int32_t>(view.base() + vk::kOffReserved8, 300);
-  const vk::PasswordDigest digest = vk::digestOf("bench password");
-  for (std::uint32_t i = 0; i < kLockCount; ++i) {
-    const vk::RecordRef r = view.record(i);
-    char title[vk::kTitleCapacity];
-    const bool pattern = i >= kLockCount / 2;
-    if (!pattern) {
-      std::snprintf(title, sizeof title, "Quarterly figures %02u - Spreadsheet", i);
-    } else if (i % 3 == 0) {
-      std::snprintf(title, sizeof title, "*bench*window*%02u", i);  // near miss
-    } else if (i % 3 == 1) {
-      std::snprintf(title, sizeof title, "*Report*20%02u*.doc*", i);
-    } else {
-      std::snprintf(title, sizeof title, "Inbox*-*Mail*%02u*", i);
-    }
-    std::memcpy(r.title(), title, std::strlen(title) + 1);  // snprintf kept it within the field
-    r.setDigest(digest);
-    r.setWildcard(pattern ? 1 : 0);
-    r.setEnabled(1);
-    r.setRelockSeconds(300);
-    r.setAction(vk::DenyAccess);
-    r.setMaxTries(3);
-  }
-  view.setRecordCount(kLockCount);
-}
-
 struct Hooks {
   vk::win32::UniqueModule library;
   vk::win32::UniqueHook cbt;
@@ -202,17 +133,6 @@ void uninstall(Hooks& hooks, const vk::LockTableView& view) {
   // The library stays loaded (Wine keeps hook libraries anyway); only the
   // hooks come and go between the modes.
 }
-
-// Quantile q (0 to 1) by linear interpolation.
-double quantile(std::vector<double> v, double q) {
-  std::sort(v.begin(), v.end());
-  const double pos = q * static_cast<double>(v.size() - 1);
-  const std::size_t i = static_cast<std::size_t>(pos);
-  if (i + 1 >= v.size()) return v.back();
-  return v[i] + (v[i + 1] - v[i]) * (pos - static_cast<double>(i));
-}
-
-double median(const std::vector<double>& v) { return quantile(v, 0.5); }
 
 void summarise(const char* what, const std::vector<double> (&perMode)[3], const std::vector<double>& ratios) {
   std::printf("%s per activation, median: no hooks %.1f us, empty hooks %.1f us, vkgate hooks %.1f us\n", what,
@@ -323,19 +243,12 @@ PartCosts partCosts(HWND hidden, const char* hiddenTitle, const vk::LockTableVie
   return costs;
 }
 
-int intArgument(int argc, char** argv, const char* name, int fallback) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], name) == 0) return std::max(1, std::atoi(argv[i + 1]));
-  }
-  return fallback;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-  const int rounds = intArgument(argc, argv, "--rounds", kDefaultRounds);
-  const int activations = intArgument(argc, argv, "--activations", kDefaultActivations) & ~1;
+  const int rounds = vk::bench::intArgument(argc, argv, "--rounds", kDefaultRounds);
+  const int activations = vk::bench::intArgument(argc, argv, "--activations", kDefaultActivations) & ~1;
 
   vk::Win32KernelObjects kernel;
   vk::LockTableView view;
@@ -348,7 +261,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create the table mutex\n");
     return 1;
   }
-  fillTable(view, kernel, mutex);
+  vk::bench::fillTable(view, kernel, mutex);
 
   WNDCLASSA wc;
   std::memset(&wc, 0, sizeof wc);
