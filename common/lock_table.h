@@ -153,6 +153,13 @@ class LockTableView {
   bool open(KernelObjects& kernel, const char* sectionName = kSectionName);
   // Unmaps the view and closes the section handle; harmless when not open.
   void close();
+  // A view of ordinary memory of kSectionSize bytes laid out like the section,
+  // owned by the caller: a private scratch table that nobody else reads.
+  void openOver(unsigned char* memory) {
+    close();
+    kernel_ = nullptr;
+    base_ = memory;
+  }
 
   bool isOpen() const { return base_ != nullptr; }
   unsigned char* base() const { return base_; }

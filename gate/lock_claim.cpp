@@ -141,14 +141,20 @@ std::int32_t findClaimedRecord(const LockTableView& view, std::int32_t claimedIn
                                std::uint16_t tag) {
   const std::uint32_t n = view.usableRecordCount();
   if (claimedIndex < 0 || n == 0 || tag == 0) return -1;
-  std::uint32_t j = static_cast<std::uint32_t>(claimedIndex);
-  if (j >= n) j = n - 1;
-  for (;;) {
+  std::uint32_t start = static_cast<std::uint32_t>(claimedIndex);
+  if (start >= n) start = n - 1;
+  const auto carries = [&](std::uint32_t j) {
     const RecordRef r = view.record(j);
-    if (r.promptBusy() != 0 && r.claimTag() == tag) return static_cast<std::int32_t>(j);
-    if (j == 0) return -1;
-    --j;
+    return r.promptBusy() != 0 && r.claimTag() == tag;
+  };
+  for (std::uint32_t j = start + 1; j-- > 0;) {
+    if (carries(j)) return static_cast<std::int32_t>(j);
   }
+  // The manager took over another session's save and the lock moved up.
+  for (std::uint32_t j = start + 1; j < n; ++j) {
+    if (carries(j)) return static_cast<std::int32_t>(j);
+  }
+  return -1;
 }
 
 }  // namespace vk

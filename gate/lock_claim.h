@@ -82,9 +82,11 @@ void clearClaim(const RecordRef& record);
 // may run without the table mutex.
 void releaseClaim(KernelObjects& kernel, ActiveClaims& claims, Claim& claim);
 
-// Records move down when the manager deletes an earlier one. Find the record
-// that still carries our claim: the claimed index first, then lower ones.
-// -1 when it is gone (the lock was deleted or its record replaced).
+// Records move down when the manager deletes an earlier one, and anywhere
+// when it takes over another session's save. Find the record that still
+// carries our claim: the claimed index first, then lower ones, then higher
+// ones (tags are unique in the table). -1 when it is gone (the lock was
+// deleted or its record replaced).
 std::int32_t findClaimedRecord(const LockTableView& view, std::int32_t claimedIndex,
                                std::uint16_t tag);
 

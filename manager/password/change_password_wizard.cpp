@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "manager/store/database_file.h"
+#include "manager/store/database_sync.h"
 
 namespace vk {
 namespace {
@@ -149,10 +150,12 @@ bool ChangeConfirmPage::onFinish(DialogView& page, WizardFrame& frame) {
   (void)page;
   (void)frame;
   ManagerStore& store = context_.store;
+  // On top of what another session's manager saved meanwhile.
+  takeOverSavedChanges(store);
   setSecretQuestion(store.settings, context_.state.pendingQuestion);
   store.settings.secretAnswerDigest = context_.state.pendingAnswerDigest;
   store.settings.systemPasswordDigest = digestOf(context_.state.newPasswordText);
-  saveDatabaseOrReport(store.files, store.settings, store.table, store.messageBoxes);
+  saveStoreOrReport(store);
   return true;
 }
 

@@ -118,6 +118,12 @@ void LockListView::refreshRows() {
   }
 }
 
+void LockListView::rebuildRows() {
+  for (int row = list_.rowCount() - 1; row >= 0; --row) list_.deleteRow(row);
+  fillRows();
+  refreshRows();
+}
+
 bool LockListView::cellText(std::uint32_t recordIndex, int subItem, char* buffer,
                             std::size_t capacity) {
   putText(buffer, capacity, "");

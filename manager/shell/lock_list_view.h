@@ -68,6 +68,9 @@ class LockListView {
   // of time is skipped (the next tick comes 3 s later); a cell whose read runs
   // out of time keeps its old text.
   void refreshRows();
+  // Every row made again from the table: after another session's save was
+  // taken over, an index may name another lock than its row showed.
+  void rebuildRows();
   // Writes the text of one cell (NUL-terminated, at most capacity - 1
   // characters). False, with an empty text, when the index is not a record
   // in use or TableMutex was not had within 7000 ms.

@@ -8,6 +8,7 @@
 #include "manager/shell/manager_window.h"
 #include "manager/shell/tray_window.h"
 #include "manager/store/database_file.h"
+#include "manager/store/database_sync.h"
 #include "manager/store/manager_settings.h"
 #include "manager/store/manager_store.h"
 #include "manager/store/older_import.h"
@@ -42,7 +43,7 @@ void handOver(ShellPlatform& system, WindowRef runningTray) {
 void runFirstRunPath(ManagerPorts& ports, ManagerStore& store) {
   importOlderDatabase(store);
   ports.dialogs.runFirstRunWizard(store);
-  saveDatabaseOrReport(ports.files, store.settings, store.table, ports.messageBoxes);
+  saveStoreOrReport(store);
 }
 
 // The shutdown, in two parts. endSession is what must be done before the
@@ -51,10 +52,9 @@ void runFirstRunPath(ManagerPorts& ports, ManagerStore& store) {
 // copy started meanwhile cannot load the file before this save is on disk.
 class Shutdown {
  public:
-  Shutdown(ManagerPorts& ports, const ManagerSettings& settings, LockTableView& table,
-           SectionMapping& raw, KernelHandle tableMutex, HookHostKeeper& hookHost,
-           TrayWindow& tray)
-      : ports_(ports), settings_(settings), table_(table), raw_(raw), tableMutex_(tableMutex),
+  Shutdown(ManagerPorts& ports, ManagerStore& store, LockTableView& table, SectionMapping& raw,
+           KernelHandle tableMutex, HookHostKeeper& hookHost, TrayWindow& tray)
+      : ports_(ports), store_(store), table_(table), raw_(raw), tableMutex_(tableMutex),
         hookHost_(hookHost), tray_(tray) {}
 
   void endSession() {
@@ -70,7 +70,10 @@ class Shutdown {
     // Read back as 0 by a second call; the hooks are gone.
     storeAt<std::uint32_t>(raw_.base + kOffCbtHook, 0);
     storeAt<std::uint32_t>(raw_.base + kOffCallWndRetHook, 0);
-    saveDatabaseOrReport(ports_.files, settings_, table_, ports_.messageBoxes);
+    // Another session's manager may have saved since: its state is written
+    // back, not this one's older one. A newer file that could not be taken
+    // over (the table stuck) is left as it is.
+    if (takeOverSavedChanges(store_) != SyncResult::TableBusy) saveStoreOrReport(store_);
     system.deleteTrayIcon();
   }
 
@@ -87,7 +90,7 @@ class Shutdown {
 
  private:
   ManagerPorts& ports_;
-  const ManagerSettings& settings_;
+  ManagerStore& store_;
   LockTableView& table_;
   SectionMapping& raw_;
   KernelHandle tableMutex_;
@@ -153,7 +156,7 @@ int runManager(ManagerPorts& ports) {
   // 10.-12. The database, or the first-run path.
   settings.systemPasswordDigest = PasswordDigest{};
   ManagerStore store(kernel, tableMutex, table, settings, ports.files, ports.messageBoxes);
-  const LoadResult loaded = loadDatabase(ports.files, settings, table);
+  const LoadResult loaded = loadDatabase(ports.files, settings, table, nullptr, &store.knownImage);
   if (loaded == LoadResult::Unreadable) {
     // The file still holds the user's password and locks: a first run here
     // would ask for a new system password and then write over them.
@@ -167,7 +170,12 @@ int runManager(ManagerPorts& ports) {
   ManagerWindow managerWindow(ports, store);
   HookHostKeeper hookHost(ports.hookHost);
   TrayWindow tray(system, settings, managerWindow, ports.dialogRunner);
-  Shutdown shutdown{ports, settings, table, raw, tableMutex, hookHost, tray};
+  Shutdown shutdown{ports, store, table, raw, tableMutex, hookHost, tray};
+  // Every tick of the tray timer: what another session's manager saved
+  // becomes this one's state, and the lock list shows it at once.
+  tray.setTickHandler([&store, &managerWindow] {
+    if (takeOverSavedChanges(store) == SyncResult::TakenOver) managerWindow.followTable();
+  });
   // Windows may end the process as soon as the log-off message has been
   // answered: the visible part of the shutdown, the save above all, runs
   // inside it.

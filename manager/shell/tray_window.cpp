@@ -60,6 +60,7 @@ bool TrayWindow::onMessage(unsigned message, std::uintptr_t wParam, std::intptr_
     case kMessageTimer:
       if (wParam != kTrayTimerId) return false;
       if (hookHost_ != nullptr && hookHost_->check()) composeTip();
+      if (!sessionEnded_ && tick_) tick_();
       // After the notification area was rebuilt (the shell restarted) the icon
       // is gone and only NIM_ADD brings it back; but not once the session has
       // ended and the icon was removed on purpose.

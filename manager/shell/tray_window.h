@@ -71,6 +71,8 @@ class TrayWindow final : public TrayWindowEvents {
   const char* tip() const { return tip_.c_str(); }
   void setTip(const char* tip);
   void setSessionEndHandler(std::function<void()> handler) { endSession_ = std::move(handler); }
+  // Run at every tick of timer 100 (another session's save is taken over).
+  void setTickHandler(std::function<void()> handler) { tick_ = std::move(handler); }
   // From start-up on, each tick of timer 100 also has the 32-bit hook host
   // checked (and started again when it ended); the tip follows.
   void watchHookHost(HookHostKeeper* keeper);
@@ -95,6 +97,7 @@ class TrayWindow final : public TrayWindowEvents {
   std::string managerTip_ = kTrayTip;
   std::string tip_ = kTrayTip;
   std::function<void()> endSession_;
+  std::function<void()> tick_;
   bool sessionEnded_ = false;
   bool sessionNotificationsWanted_ = false;
   bool sessionNotificationsOn_ = false;

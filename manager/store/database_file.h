@@ -78,8 +78,10 @@ enum class LoadResult {
 // older one it is taken over from (database_location.h). Runs after resetTableHeader, with
 // an empty table. Only Missing may lead to the first-run path: an Unreadable
 // file still holds the user's password and locks.
+// image, when given, receives the bytes that were read.
 LoadResult loadDatabase(DatabaseFiles& files, ManagerSettings& settings,
-                        const LockTableView& table, DatabaseReadReport* report = nullptr);
+                        const LockTableView& table, DatabaseReadReport* report = nullptr,
+                        std::vector<unsigned char>* image = nullptr);
 
 // Replaces "vk2.dat" in the current place with the current state, making
 // its folder first when it is missing. Shows nothing: a caller that

@@ -1,5 +1,7 @@
 #include "manager/store/older_import.h"
 
+#include "manager/store/database_sync.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,7 +71,7 @@ bool importOlderDatabase(ManagerStore& store) {
   if (store.files.readFile(path.c_str(), contents) != FileRead::Read) return false;
   store.olderDatabaseImported = true;
   decodeOlderDatabase(contents.data(), contents.size(), store.settings, store.table);
-  if (saveDatabaseOrReport(store.files, store.settings, store.table, store.messageBoxes)) {
+  if (saveStoreOrReport(store)) {
     // A failed delete is ignored: the file is then imported again on a later
     // first-run path.
     store.files.deleteFile(path.c_str());

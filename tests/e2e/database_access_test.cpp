@@ -61,7 +61,7 @@ TEST_F(DatabaseAccessTest, AFileHeldOpenByAnotherProcessIsNeitherSetUpAnewNorOve
   std::vector<unsigned char> after;
   ASSERT_TRUE(e2e::readWholeFile(databasePath_, after));
   EXPECT_EQ(after, before) << "the database changed";
-  EXPECT_EQ(::GetFileAttributesA((databasePath_ + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES)
+  EXPECT_EQ(::GetFileAttributesA((databasePath_ + "." + std::to_string(manager_.id()) + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES)
       << "a temporary file was left behind";
 }
 
@@ -78,7 +78,7 @@ TEST_F(DatabaseAccessTest, AFailedSaveDisablesTheManagerWhileItsMessageIsUp) {
   ASSERT_TRUE(e2e::waitUntil([&] { return ::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0) == 3; }, e2e::kSettleMs));
 
   // A directory where the save writes its new file: every save fails.
-  const std::string blocker = databasePath_ + ".tmp";
+  const std::string blocker = databasePath_ + "." + std::to_string(manager_.id()) + ".tmp";
   ASSERT_TRUE(::CreateDirectoryA(blocker.c_str(), nullptr));
   struct Cleanup {
     std::string path;

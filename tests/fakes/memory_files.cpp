@@ -52,7 +52,7 @@ FileRead MemoryFiles::readFile(const char* path, Bytes& contents) {
 bool MemoryFiles::replaceFile(const char* path, const unsigned char* data, std::size_t size) {
   ++replaceCalls;
   if (onReplace) onReplace(path);
-  const std::string temporary = std::string(path) + ".tmp";
+  const std::string temporary = temporaryPathBeside(path, processId);
   log.push_back("create " + temporary);
   if (createFails) return false;
   const std::size_t slash = temporary.rfind('\\');

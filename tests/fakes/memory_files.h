@@ -1,7 +1,7 @@
 // DatabaseFiles in memory: a map from full path to bytes, a settable Windows
 // directory, and switches that make one step of a save fail the way a real
 // disk does (no access, full disk, failing close, failing replace). A save
-// goes through the same steps as the Win32 adapter: new file "<path>.tmp",
+// goes through the same steps as the Win32 adapter: new file "<path>.<pid>.tmp",
 // writes, close, replace; on failure the temporary file is removed.
 #pragma once
 
@@ -31,6 +31,7 @@ class MemoryFiles : public DatabaseFiles {
   bool deleteFile(const char* path) override;
 
   // State.
+  std::uint32_t processId = 4242;  // names the temporary file of a save
   std::string windowsDir = "C:\\WINDOWS";
   bool windowsDirFails = false;
   std::string programDataDir = "C:\\ProgramData";

@@ -410,6 +410,7 @@ TEST_F(ManagerStartupTest, ShutdownSavesBeforeReleasingAndLetsGoOfTheInstanceMut
       "stop hook host",
       "remove hook " + std::to_string(world.system.installedHooks.at(0)),
       "remove hook " + std::to_string(world.system.installedHooks.at(1)),
+      "read vk2.dat",  // another session's save is taken over, not written over
       "save vk2.dat",
       "NIM_DELETE",
       "close mutex Vantak",
@@ -450,7 +451,7 @@ TEST_F(ManagerStartupTest, ALogOffSavesBeforeTheLogOffMessageIsAnswered) {
       "stop hook host",
       "remove hook " + std::to_string(world.system.installedHooks.at(0)),
       "remove hook " + std::to_string(world.system.installedHooks.at(1)),
-      "save vk2.dat", "NIM_DELETE", "post quit"};
+      "read vk2.dat", "save vk2.dat", "NIM_DELETE", "post quit"};
   EXPECT_EQ(expected, whenAnswered);
   EXPECT_EQ(1, world.log.count("save vk2.dat"));
   EXPECT_EQ(1, world.log.count(expected[0]));

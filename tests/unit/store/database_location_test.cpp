@@ -161,7 +161,7 @@ TEST_F(StoreTest, WithoutProgramDataAnOlderFileStillLoadsButNothingIsSaved) {
 TEST_F(StoreTest, TheFirstSaveMakesTheFolderAndLaterSavesLeaveItAlone) {
   ASSERT_TRUE(saveDatabase(files, settings, table));
   ASSERT_TRUE(saveDatabase(files, settings, table));
-  const std::string tmp = files.dataPathOf("vk2.dat.tmp");
+  const std::string tmp = files.dataPathOf("vk2.dat.4242.tmp");
   const std::vector<std::string> expected = {
       "make folder " + files.dataFolder(), "create " + tmp, "write " + tmp, "close " + tmp,
       "replace " + files.dataPathOf("vk2.dat"), "create " + tmp, "write " + tmp, "close " + tmp,
