@@ -66,6 +66,9 @@ class DatabaseFiles {
 
   // False when the file could not be deleted (callers may ignore that).
   virtual bool deleteFile(const char* path) = 0;
+
+  // Waits before a read is tried again (Sleep).
+  virtual void pauseBeforeRetry(std::uint32_t milliseconds) = 0;
 };
 
 }  // namespace vk

@@ -142,7 +142,9 @@ int runManager(ManagerPorts& ports) {
   // A start that cannot go on says why and releases what it took so far:
   // nothing has been started yet that would need stopping.
   const auto giveUp = [&](const char* text, const char* caption, int exitCode) {
-    ports.messageBoxes.show(text, caption, kBoxOk | kBoxIconError);
+    // At logon nothing of the manager is on screen yet: the box must not
+    // open behind the other programs' windows.
+    ports.messageBoxes.show(text, caption, kBoxOk | kBoxIconError | kBoxToFront);
     table.close();
     if (raw.handle != nullptr || raw.base != nullptr) kernel.closeSection(raw);
     system.freeGateLibrary();

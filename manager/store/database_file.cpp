@@ -175,7 +175,12 @@ LoadResult loadDatabase(DatabaseFiles& files, ManagerSettings& settings,
   // exist, so this is no first run.
   if (path.empty()) return LoadResult::Unreadable;
   std::vector<unsigned char> contents;
-  switch (files.readFile(path.c_str(), contents)) {
+  FileRead read = files.readFile(path.c_str(), contents);
+  for (int retry = 0; read == FileRead::Failed && retry < kHeldFileRetries; ++retry) {
+    files.pauseBeforeRetry(kHeldFileRetryMs);
+    read = files.readFile(path.c_str(), contents);
+  }
+  switch (read) {
     case FileRead::Missing:
       return LoadResult::Missing;
     case FileRead::Failed:

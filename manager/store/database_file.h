@@ -68,10 +68,17 @@ DatabaseReadReport decodeDatabase(const unsigned char* data, std::size_t size,
 std::vector<unsigned char> encodeDatabase(const ManagerSettings& settings,
                                           const LockTableView& table);
 
+// A file held open for a moment (a backup program or a virus scanner looking
+// at it at logon) is read again this many times, this far apart, before it
+// counts as unreadable.
+constexpr int kHeldFileRetries = 10;
+constexpr std::uint32_t kHeldFileRetryMs = 500;
+
 enum class LoadResult {
   Loaded,      // the file was read whole and decoded (damaged parts as decodeDatabase says)
   Missing,     // there is no "vk2.dat": a first run
-  Unreadable,  // it exists but could not be opened or read whole; nothing has changed
+  Unreadable,  // it exists but could not be opened or read whole, also after
+               // kHeldFileRetries more tries; nothing has changed
 };
 
 // Reads "vk2.dat" into settings and table, from the current place or an

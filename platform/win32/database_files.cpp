@@ -124,5 +124,7 @@ bool Win32DatabaseFiles::replaceFile(const char* path, const unsigned char* data
 
 bool Win32DatabaseFiles::deleteFile(const char* path) { return ::DeleteFileA(path) != 0; }
 
+void Win32DatabaseFiles::pauseBeforeRetry(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
+
 }  // namespace win32
 }  // namespace vk

@@ -25,6 +25,7 @@ class Win32DatabaseFiles final : public DatabaseFiles {
   // any failure the temporary file is deleted and path is left as it was.
   bool replaceFile(const char* path, const unsigned char* data, std::size_t size) override;
   bool deleteFile(const char* path) override;
+  void pauseBeforeRetry(std::uint32_t milliseconds) override;
 };
 
 }  // namespace win32

@@ -102,5 +102,10 @@ std::string MemoryFiles::virtualStorePathOf(const char* name) const {
   return localAppDataDir + "\\VirtualStore" + pathOf(name).substr(2);
 }
 
+void MemoryFiles::pauseBeforeRetry(std::uint32_t milliseconds) {
+  pausedMs += milliseconds;
+  if (onPause) onPause();
+}
+
 }  // namespace fakes
 }  // namespace vk

@@ -183,7 +183,7 @@ TEST_F(ManagerStartupTest, AnUnreadableDatabaseIsReportedAndNeitherReplacedNorSe
     ASSERT_EQ(1u, w.boxes.shown.size()) << c.name;
     EXPECT_EQ(kLoadFailedText, w.boxes.shown[0].text);
     EXPECT_EQ("Vantakey Error", w.boxes.shown[0].caption);
-    EXPECT_EQ(kBoxOk | kBoxIconError, w.boxes.shown[0].style);
+    EXPECT_EQ(kBoxOk | kBoxIconError | kBoxToFront, w.boxes.shown[0].style);
     EXPECT_FALSE(w.log.contains("first-run wizard")) << c.name;
     EXPECT_EQ(0, w.files.replaceCalls) << c.name;
     EXPECT_EQ(file, w.files.files[w.files.dataPathOf("vk2.dat")]) << c.name;
@@ -283,7 +283,7 @@ TEST_F(ManagerStartupTest, ASectionThatCannotBeMappedIsReportedAndNothingIsWritt
     ASSERT_EQ(1u, w.boxes.shown.size()) << failing;
     EXPECT_EQ(kSectionFailedText, w.boxes.shown[0].text);
     EXPECT_EQ("Vantakey Error", w.boxes.shown[0].caption);
-    EXPECT_EQ(kBoxOk | kBoxIconError, w.boxes.shown[0].style);
+    EXPECT_EQ(kBoxOk | kBoxIconError | kBoxToFront, w.boxes.shown[0].style);
     EXPECT_FALSE(w.log.contains("read vk2.dat")) << failing;
     EXPECT_FALSE(w.log.contains("first-run wizard")) << failing;
     EXPECT_FALSE(w.log.contains("NIM_ADD")) << failing;

@@ -142,7 +142,10 @@ TEST_F(StoreTest, AnUnreadableCurrentFileIsNotReplacedByAnOlderCopy) {
   files.files[files.pathOf("vk2.dat")] = imageWithPassword("windows");
   EXPECT_EQ(LoadResult::Unreadable, loadDatabase(files, settings, table));
   EXPECT_EQ(PasswordDigest(), settings.systemPasswordDigest);
-  EXPECT_EQ((std::vector<std::string>{"read " + files.dataPathOf("vk2.dat")}), files.log);
+  // Only the current file is read: again and again while it may be held for
+  // a moment, never an older copy.
+  EXPECT_EQ(std::vector<std::string>(1 + kHeldFileRetries, "read " + files.dataPathOf("vk2.dat")),
+            files.log);
 }
 
 TEST_F(StoreTest, WithoutProgramDataAnOlderFileStillLoadsButNothingIsSaved) {
