@@ -1,5 +1,6 @@
 #include "manager/store/older_import.h"
 
+#include "manager/store/database_location.h"
 #include "manager/store/database_sync.h"
 
 #include <cstring>
@@ -64,6 +65,14 @@ OlderReadReport decodeOlderDatabase(const unsigned char* data, std::size_t size,
 
 bool importOlderDatabase(ManagerStore& store) {
   if (store.olderDatabaseImported) return false;
+  // Every "vk2.dat" was first saved right after an import (the first-run
+  // path imports before it saves), so one that exists holds the older
+  // file's locks already. The older file may well still be there: only an
+  // elevated program may delete it from the Windows directory. A first-run
+  // wizard that did not finish leaves a "vk2.dat" without system password,
+  // and the next start's first-run path must not append the same locks again.
+  const std::string saved = databaseToLoad(store.files, kDatabaseFileName);
+  if (!saved.empty() && store.files.pathExists(saved.c_str())) return false;
   const std::string path = databasePath(store.files, kOlderDatabaseFileName);
   if (path.empty()) return false;
   std::vector<unsigned char> contents;

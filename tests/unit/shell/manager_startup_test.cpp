@@ -127,6 +127,10 @@ const FirstRunCase kFirstRunCases[] = {
     {"DatabaseWithoutSystemPassword", true, false, false, true, 1, 1, 2},
     {"WizardEndsWithoutPassword", false, false, false, false, 2, 2, 0},
     {"DatabaseWithSystemPassword", true, true, false, true, 0, 0, 2},
+    // The first start imported "vk.dat" into "vk2.dat" but could not delete
+    // it (the Windows directory needs elevation), and its wizard did not
+    // finish: the next start does not append the older locks a second time.
+    {"InterruptedFirstRunWithTheOlderFileLeft", true, false, true, true, 1, 1, 2},
 };
 
 class FirstRunPathTest : public ManagerStartupTest,
