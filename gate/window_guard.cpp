@@ -309,7 +309,10 @@ Verdict checkWindow(GateState& state, WindowSystem& windows, WindowRef window, C
   while (mayConcern(view, capture, from)) {
     // Once per check: the answer does not depend on the lock.
     if (!challenged) {
-      if (foreign && windows.otherBitness(window)) return Verdict::Pass;
+      // A process that cannot be asked may well be of the other bitness, and
+      // then this runs on the thread that serves every such program: never
+      // wait on the table for it.
+      if (foreign && windows.bitness(window) != Bitness::Same) return Verdict::Pass;
       challenged = true;
       if (isOwnWindow(windows, window)) return Verdict::Pass;
     }

@@ -113,10 +113,12 @@ WindowRef FakeDesktop::owner(WindowRef window) {
   return it == windows_.end() ? kNoWindow : it->second.owner;
 }
 
-bool FakeDesktop::otherBitness(WindowRef window) {
-  watch("otherBitness");
+Bitness FakeDesktop::bitness(WindowRef window) {
+  watch("bitness");
   auto it = windows_.find(window);
-  return it != windows_.end() && it->second.otherProcess && it->second.otherBitness;
+  if (it == windows_.end() || !it->second.otherProcess) return Bitness::Same;
+  if (it->second.bitnessUnknown) return Bitness::Unknown;
+  return it->second.otherBitness ? Bitness::Other : Bitness::Same;
 }
 
 bool FakeDesktop::isChild(WindowRef window) {

@@ -52,6 +52,7 @@ struct FakeWindow {
   // other bitness.
   bool otherProcess = false;
   bool otherBitness = false;
+  bool bitnessUnknown = false;  // its process cannot be opened
   int closeRequests = 0;
   std::vector<WindowCommand> commands;
   // What thumbnails show: true while only the icon; and how often the gate
@@ -178,7 +179,7 @@ class FakeDesktop : public WindowSystem {
   std::uint32_t processOf(WindowRef window) override;
   bool isChild(WindowRef window) override;
   WindowRef owner(WindowRef window) override;
-  bool otherBitness(WindowRef window) override;
+  Bitness bitness(WindowRef window) override;
   void title(WindowRef window, char* buffer, int bufferLength) override;
   void className(WindowRef window, char* buffer, int bufferLength) override;
   bool challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) override;

@@ -518,17 +518,25 @@ struct ForeignWindowCase {
 
 // A hook of the other bitness is run on the thread that installed it: the
 // library of the window's own bitness guards the window, so the call is
-// passed on untouched, whatever the lock says.
-TEST_F(GateTest, AWindowOfTheOtherBitnessIsPassedOnUntouched) {
+// passed on untouched, whatever the lock says. So is a window whose process
+// cannot be opened to ask (an elevated one, another user's): it may be of
+// the other bitness, and a wait on the table there would stall every such
+// program behind it.
+TEST_F(GateTest, AWindowOfTheOtherOrAnUnknownBitnessIsPassedOnUntouched) {
   addLock({"Payroll", "", nullptr});  // holds back every matching window at once
-  const WindowRef w = desk.addWindow("Payroll");
-  desk.window(w).otherProcess = true;
-  desk.window(w).otherBitness = true;
-  EXPECT_EQ(cbtHookVerdict(gate, desk, kCbtActivate, w), Verdict::Pass);
-  EXPECT_EQ(callWndRetVerdict(gate, desk, 0, kMessageSetText, w), Verdict::Pass);
-  EXPECT_TRUE(desk.challenges.empty());
-  EXPECT_EQ(kernel.totalWaits(), 0);
-  EXPECT_TRUE(commands(w).empty());
+  for (const bool unknown : {false, true}) {
+    SCOPED_TRACE(unknown ? "unknown" : "other");
+    desk.challenges.clear();
+    const WindowRef w = desk.addWindow("Payroll");
+    desk.window(w).otherProcess = true;
+    desk.window(w).otherBitness = !unknown;
+    desk.window(w).bitnessUnknown = unknown;
+    EXPECT_EQ(cbtHookVerdict(gate, desk, kCbtActivate, w), Verdict::Pass);
+    EXPECT_EQ(callWndRetVerdict(gate, desk, 0, kMessageSetText, w), Verdict::Pass);
+    EXPECT_TRUE(desk.challenges.empty());
+    EXPECT_EQ(kernel.totalWaits(), 0);
+    EXPECT_TRUE(commands(w).empty());
+  }
 }
 
 class WindowsOfAnotherProcess : public GateTest,
