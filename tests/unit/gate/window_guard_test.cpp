@@ -601,6 +601,7 @@ TEST_F(GateTest, ANonMatchingWindowTakesNoMutex) {
 
 struct CaptureCase {
   const char* name;
+  std::string windowTitle;
   std::string recordTitle;
   bool wildcard;
   Verdict verdict;
@@ -608,19 +609,27 @@ struct CaptureCase {
 
 class TitleCapture : public GateTest, public ::testing::WithParamInterface<CaptureCase> {};
 
-TEST_P(TitleCapture, OnlyTheFirst254CharactersTakePart) {
+// Stored titles have up to 255 characters; the first 256 of a window's title
+// take part, so a longer title never passes for an equal one.
+TEST_P(TitleCapture, TheFirst256CharactersTakePart) {
   const CaptureCase& c = GetParam();
   addLock({c.recordTitle, "", nullptr, c.wildcard});
-  const WindowRef w = desk.addWindow(std::string(254, 'x') + "yz" + std::string(44, 'x'));
+  const WindowRef w = desk.addWindow(c.windowTitle);
   EXPECT_EQ(activate(w), c.verdict);
 }
 
+const std::string kTitle255 = std::string(254, 'x') + "y";
+const std::string kTitle300 = std::string(255, 'x') + "y" + std::string(44, 'x');
+
 INSTANTIATE_TEST_SUITE_P(
     Gate, TitleCapture,
-    ::testing::Values(CaptureCase{"Exact254", std::string(254, 'X'), false, Verdict::HoldBack},
-                      CaptureCase{"Exact255", std::string(254, 'x') + "y", false, Verdict::Pass},
-                      CaptureCase{"PatternEndingAt254", "x*x", true, Verdict::HoldBack},
-                      CaptureCase{"PatternNeedingChar255", "*y*", true, Verdict::Pass}),
+    ::testing::Values(
+        CaptureCase{"Exact255", kTitle255, std::string(254, 'X') + "Y", false, Verdict::HoldBack},
+        CaptureCase{"Exact255OfAWindowWith256", kTitle255 + "z", kTitle255, false, Verdict::Pass},
+        CaptureCase{"Exact255OfALongerTitle", kTitle300, std::string(255, 'x'), false,
+                    Verdict::Pass},
+        CaptureCase{"PatternEndingAt256", kTitle300, "x*y", true, Verdict::HoldBack},
+        CaptureCase{"PatternNeedingChar257", kTitle300, "*yx", true, Verdict::Pass}),
     [](const ::testing::TestParamInfo<CaptureCase>& p) { return std::string(p.param.name); });
 
 TEST_F(GateTest, ThePromptGetsTheCutTitleAndClassTakesPart) {
@@ -630,8 +639,8 @@ TEST_F(GateTest, ThePromptGetsTheCutTitleAndClassTakesPart) {
   desk.user.pressesCancel();
   EXPECT_EQ(activate(w), Verdict::HoldBack);
   ASSERT_EQ(desk.prompts.size(), 1u);
-  EXPECT_EQ(desk.prompts[0].title, std::string(254, 'q'));
-  EXPECT_EQ(desk.prompts[0].caption, std::string(254, 'q'));
+  EXPECT_EQ(desk.prompts[0].title, std::string(256, 'q'));
+  EXPECT_EQ(desk.prompts[0].caption, std::string(256, 'q'));
   EXPECT_EQ(activate(other), Verdict::Pass);
 }
 
