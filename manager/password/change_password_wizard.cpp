@@ -53,7 +53,7 @@ int ChangeQuestionPage::onNext(DialogView& page, WizardFrame& frame) {
     return kPageStay;
   }
   const bool right = answerDigestOf(answer) == context_.store.settings.secretAnswerDigest;
-  std::memset(answer, 0, sizeof answer);
+  wipeSecret(answer, sizeof answer);
   if (!right) {
     boxes.show(kWrongAnswerText, kInvalidAnswerCaption, kWarningBox);
     page.setFocus(kIdSecretAnswerBox);
@@ -86,7 +86,7 @@ int ChangeCurrentPasswordPage::onNext(DialogView& page, WizardFrame& frame) {
     return kPageStay;
   }
   const bool right = passwordMatches(password, context_.store.settings.systemPasswordDigest);
-  std::memset(password, 0, sizeof password);
+  wipeSecret(password, sizeof password);
   if (!right) {
     context_.store.messageBoxes.show(kWrongPasswordText, kInvalidPasswordCaption, kWarningBox);
     page.setFocus(kIdSystemPasswordBox);
