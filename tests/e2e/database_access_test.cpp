@@ -47,7 +47,9 @@ TEST_F(DatabaseAccessTest, AFileHeldOpenByAnotherProcessIsNeitherSetUpAnewNorOve
   ASSERT_NE(box, nullptr) << "no message about the unreadable database; windows: "
                           << e2e::describeWindowsOf(manager_.id());
   e2e::screenshot(box, "database_held_open");
-  EXPECT_NE(::GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "the message may open behind other windows";
+  // MB_SETFOREGROUND; MB_TOPMOST's WS_EX_TOPMOST Wine 8 does not give the box.
+  EXPECT_TRUE(e2e::waitUntil([&] { return ::GetForegroundWindow() == box; }, e2e::kSettleMs))
+      << "the message opens behind other windows";
   EXPECT_EQ(e2e::findWindow(manager_.id(), e2e::kDialogClass, e2e::kWelcomeCaption), nullptr)
       << "the first-run wizard asks for a new system password";
   EXPECT_EQ(e2e::trayWindowCount(), 0);
