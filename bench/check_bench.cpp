@@ -24,6 +24,7 @@ class QuietWindows final : public WindowSystem {
   bool isChild(WindowRef) override { return false; }
   WindowRef owner(WindowRef) override { return kNoWindow; }
   Bitness bitness(WindowRef) override { return Bitness::Same; }
+  bool onCallingThread(WindowRef) override { return true; }
   void title(WindowRef, char* buffer, int bufferLength) override { copy(kWindowTitle, buffer, bufferLength); }
   void className(WindowRef, char* buffer, int bufferLength) override {
     copy(kWindowClass, buffer, bufferLength);

@@ -289,7 +289,10 @@ Verdict checkWindow(GateState& state, WindowSystem& windows, WindowRef window, C
   // on untouched. A thread joined to another's input activates that thread's
   // windows under its own hooks; then this library is the only one asked, and
   // a held window's activation is refused, without acting on it.
-  const bool foreign = windows.processOf(window) != state.processId;
+  // Another thread of this process counts as foreign too: its windows are
+  // hidden, restored and prompted for by the library on that thread.
+  const bool foreign =
+      windows.processOf(window) != state.processId || !windows.onCallingThread(window);
   if (!gateReady(state) || windows.isChild(window)) return Verdict::Pass;
 
   // The buffers stay valid for the whole check, the prompt included.

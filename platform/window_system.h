@@ -32,6 +32,10 @@ class WindowSystem {
   // The id of the process that owns the window (GetWindowThreadProcessId);
   // 0 when the window is gone.
   virtual std::uint32_t processOf(WindowRef window) = 0;
+  // The window belongs to the calling thread (GetWindowThreadProcessId).
+  // Only such a window is hidden, restored or prompted for from here: those
+  // calls, and the prompt's modal loop, belong on the window's own thread.
+  virtual bool onCallingThread(WindowRef window) = 0;
   // The window has the WS_CHILD style.
   virtual bool isChild(WindowRef window) = 0;
   // The window's owner (GetWindow with GW_OWNER); kNoWindow when it has none.
@@ -39,8 +43,10 @@ class WindowSystem {
   // The bitness of the window's process (IsWow64Process on both).
   virtual Bitness bitness(WindowRef window) = 0;
   // Copy the window's title / class name into buffer, at most bufferLength - 1
-  // characters and the NUL (the check passes 255 with a 256-byte buffer). The
-  // buffer holds the empty string when the text cannot be read.
+  // characters and the NUL. The buffer holds the empty string when the text
+  // cannot be read. The title of a window of another thread is read without
+  // sending it a message (InternalGetWindowText): a window of another thread
+  // of this process would be sent WM_GETTEXT, with no time-out.
   virtual void title(WindowRef window, char* buffer, int bufferLength) = 0;
   virtual void className(WindowRef window, char* buffer, int bufferLength) = 0;
 

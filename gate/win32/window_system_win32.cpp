@@ -86,13 +86,29 @@ Bitness Win32WindowSystem::bitness(WindowRef window) {
   return (theirsWow64 != FALSE) != (oursWow64 != FALSE) ? Bitness::Other : Bitness::Same;
 }
 
+bool Win32WindowSystem::onCallingThread(WindowRef window) {
+  return ::GetWindowThreadProcessId(hwndOf(window), nullptr) == ::GetCurrentThreadId();
+}
+
 bool Win32WindowSystem::isChild(WindowRef window) {
   return (static_cast<DWORD>(::GetWindowLongA(hwndOf(window), GWL_STYLE)) & WS_CHILD) != 0;
 }
 
 void Win32WindowSystem::title(WindowRef window, char* buffer, int bufferLength) {
   buffer[0] = '\0';
-  ::GetWindowTextA(hwndOf(window), buffer, bufferLength);
+  if (onCallingThread(window)) {
+    // A direct call into the window's own procedure, on this thread.
+    ::GetWindowTextA(hwndOf(window), buffer, bufferLength);
+    return;
+  }
+  // GetWindowTextA would send WM_GETTEXT to a window of another thread of
+  // this process and wait for it without a time-out; the stored text is read
+  // instead, and converted as the "A" call would.
+  WCHAR wide[kCaptureBufferSize];
+  const int n = ::InternalGetWindowText(hwndOf(window), wide, static_cast<int>(kCaptureBufferSize));
+  if (n <= 0) return;
+  const int written = ::WideCharToMultiByte(CP_ACP, 0, wide, n, buffer, bufferLength - 1, nullptr, nullptr);
+  buffer[written > 0 ? written : 0] = '\0';
 }
 
 void Win32WindowSystem::className(WindowRef window, char* buffer, int bufferLength) {

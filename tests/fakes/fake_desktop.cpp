@@ -113,6 +113,12 @@ WindowRef FakeDesktop::owner(WindowRef window) {
   return it == windows_.end() ? kNoWindow : it->second.owner;
 }
 
+bool FakeDesktop::onCallingThread(WindowRef window) {
+  watch("onCallingThread");
+  auto it = windows_.find(window);
+  return it != windows_.end() && !it->second.otherProcess && !it->second.otherThread;
+}
+
 Bitness FakeDesktop::bitness(WindowRef window) {
   watch("bitness");
   auto it = windows_.find(window);

@@ -52,6 +52,8 @@ struct FakeWindow {
   // other bitness.
   bool otherProcess = false;
   bool otherBitness = false;
+  // Belongs to another thread of the calling process.
+  bool otherThread = false;
   bool bitnessUnknown = false;  // its process cannot be opened
   int closeRequests = 0;
   std::vector<WindowCommand> commands;
@@ -180,6 +182,7 @@ class FakeDesktop : public WindowSystem {
   bool isChild(WindowRef window) override;
   WindowRef owner(WindowRef window) override;
   Bitness bitness(WindowRef window) override;
+  bool onCallingThread(WindowRef window) override;
   void title(WindowRef window, char* buffer, int bufferLength) override;
   void className(WindowRef window, char* buffer, int bufferLength) override;
   bool challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) override;

@@ -540,12 +540,27 @@ TEST_F(GateTest, AWindowOfTheOtherOrAnUnknownBitnessIsPassedOnUntouched) {
 }
 
 class WindowsOfAnotherProcess : public GateTest,
-                                public ::testing::WithParamInterface<ForeignWindowCase> {};
+                                public ::testing::WithParamInterface<ForeignWindowCase> {
+ protected:
+  void expectDecidedButNeverActedOn(bool sameProcessOtherThread);
+};
 
 TEST_P(WindowsOfAnotherProcess, AreDecidedButNeverActedOn) {
+  expectDecidedButNeverActedOn(false);
+}
+
+// A window of another thread of this process is hidden, restored and
+// prompted for by the library on its own thread; from here that would be a
+// cross-thread call, and the prompt's modal loop would run on the wrong thread.
+TEST_P(WindowsOfAnotherProcess, SoAreWindowsOfAnotherThreadOfThisProcess) {
+  expectDecidedButNeverActedOn(true);
+}
+
+void WindowsOfAnotherProcess::expectDecidedButNeverActedOn(bool sameProcessOtherThread) {
   const std::uint32_t i = addLock({"Payroll", "", "secret"});
   const WindowRef w = desk.addWindow("Payroll");
-  desk.window(w).otherProcess = true;
+  desk.window(w).otherProcess = !sameProcessOtherThread;
+  desk.window(w).otherThread = sameProcessOtherThread;
   GetParam().arrange(*this, i, w);
   const std::uint8_t busyBefore = record(i).promptBusy();
   const int handlesBefore = kernel.openHandles();
