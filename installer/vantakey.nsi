@@ -36,6 +36,9 @@ Target amd64-unicode
 !define RUNNING_TEXT "Vantakey is running and did not exit when asked. Please exit it from its notification-area icon (right-click, Vantakey Manager, Exit) and click Retry."
 ; How long a manager that was asked to exit gets: 40 x 250 ms.
 !define EXIT_POLLS 40
+; How long the manager's process may take to end once its tray window is
+; gone (it still saves, releases its objects and unloads its libraries).
+!define PROCESS_EXIT_MS 15000
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -76,6 +79,57 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Vantakey developers"
 
 !insertmacro MUI_LANGUAGE "English"
 
+; ---- Waiting for the manager's process ---------------------------------------
+; The tray window goes early in the manager's shutdown; its files stay in use
+; until its process has ended, and a manager started before that meets the
+; old one's instance mutex and exits without a word. So an upgrade waits for
+; the process itself. Two functions (the macro makes the uninstaller's "un."
+; pair too, once it needs them; the uninstaller waits by deleting the program
+; file until that works):
+;   Push <tray window>; Call [un.]OpenManagerProcess; Pop <process handle or 0>
+;     taken before the window is asked to close (afterwards there may be no
+;     window left to name the process by); SYNCHRONIZE is all it asks for.
+;   Push <process handle>; Call [un.]WaitForManagerProcess; Pop <1 or 0>
+;     1 once the process has ended (or for a handle of 0: nothing to wait
+;     for), 0 when it still runs after PROCESS_EXIT_MS; closes the handle.
+!macro MANAGER_PROCESS_FUNCTIONS UN
+Function ${UN}OpenManagerProcess
+  Exch $R0
+  Push $R1
+  StrCpy $R1 0
+  System::Call 'user32::GetWindowThreadProcessId(p R0, *i 0 R1) i .s'
+  Pop $R0
+  ${If} $R1 == 0
+    StrCpy $R0 0
+  ${Else}
+    ; SYNCHRONIZE (0x00100000): enough to wait on it.
+    System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i R1) p .R0'
+  ${EndIf}
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
+Function ${UN}WaitForManagerProcess
+  Exch $R0
+  Push $R1
+  ${If} $R0 == 0
+    StrCpy $R0 1
+  ${Else}
+    System::Call 'kernel32::WaitForSingleObject(p R0, i ${PROCESS_EXIT_MS}) i .R1'
+    System::Call 'kernel32::CloseHandle(p R0)'
+    ; WAIT_OBJECT_0: the process has ended.
+    ${If} $R1 == 0
+      StrCpy $R0 1
+    ${Else}
+      StrCpy $R0 0
+    ${EndIf}
+  ${EndIf}
+  Pop $R1
+  Exch $R0
+FunctionEnd
+!macroend
+!insertmacro MANAGER_PROCESS_FUNCTIONS ""
+
 ; Asks a running manager to exit: closing its tray window runs its orderly
 ; shutdown (hooks removed, database saved), exactly as its own Exit does.
 ; Waits until no manager window is left; when the manager does not go within
@@ -84,12 +138,31 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Vantakey developers"
 Function WaitForManagerExit
   StrCpy $1 0
   StrCpy $2 0
+  StrCpy $4 0
   ${Do}
     FindWindow $0 "${MANAGER_CLASS}" "${MANAGER_TITLE}"
     ${If} $0 == 0
-      Return
+      ; The window is gone; the files are free only once the process is.
+      Push $4
+      Call WaitForManagerProcess
+      Pop $5
+      StrCpy $4 0
+      ${If} $5 == 1
+        Return
+      ${EndIf}
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${RUNNING_TEXT}" /SD IDCANCEL IDRETRY retryProcess
+      Abort
+      retryProcess:
+      StrCpy $1 0
+      StrCpy $2 0
+      ${Continue}
     ${EndIf}
     ${If} $2 == 0
+      ${If} $4 == 0
+        Push $0
+        Call OpenManagerProcess
+        Pop $4
+      ${EndIf}
       SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=5000
       StrCpy $2 1
     ${EndIf}
