@@ -25,6 +25,7 @@ class QuietWindows final : public WindowSystem {
   WindowRef owner(WindowRef) override { return kNoWindow; }
   Bitness bitness(WindowRef) override { return Bitness::Same; }
   bool onCallingThread(WindowRef) override { return true; }
+  bool carriesChallengeMark(WindowRef) override { return false; }
   void title(WindowRef, char* buffer, int bufferLength) override { copy(kWindowTitle, buffer, bufferLength); }
   void className(WindowRef, char* buffer, int bufferLength) override {
     copy(kWindowClass, buffer, bufferLength);

@@ -63,7 +63,10 @@ void refuseMinimized(WindowSystem& windows, WindowRef window, CheckCause cause) 
   }
 }
 
-// The system's own password dialogs answer the challenge; that lets the
+// The system's own password dialogs carry a mark and answer the challenge;
+// a window without the mark is never sent it (1046 means something else, or
+// nothing, to every other window class), so no foreign owner is sent a
+// message it may take for one of its own. That lets the
 // prompt through while its lock is Prompting. A window they own (the prompt's
 // "Invalid Password" box, a box of the manager's gate) passes with them: it
 // carries a title of its own that a lock may match, and refusing it would
@@ -77,7 +80,10 @@ bool isOwnWindow(WindowSystem& windows, WindowRef window) {
   for (int step = 0; step <= kOwnerChainLimit && w != kNoWindow; ++step) {
     const std::uint32_t r = random.nextNonZero();
     std::uint32_t reply = 0;
-    if (windows.challenge(w, t, r, reply) && reply == challengeAnswer(t, r)) return true;
+    if (windows.carriesChallengeMark(w) && windows.challenge(w, t, r, reply) &&
+        reply == challengeAnswer(t, r)) {
+      return true;
+    }
     w = windows.owner(w);
   }
   return false;

@@ -25,6 +25,11 @@ enum class Bitness {
   Unknown,  // the process cannot be opened to ask (another user's, elevated, protected)
 };
 
+// The window property by which the system's own password dialogs (the lock
+// prompt, the manager's password gate) make themselves known: only they are
+// sent the challenge, which they must still answer.
+constexpr const char* kChallengeMarkProperty = "Vantakey.challenge";
+
 class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
@@ -50,6 +55,10 @@ class WindowSystem {
   virtual void title(WindowRef window, char* buffer, int bufferLength) = 0;
   virtual void className(WindowRef window, char* buffer, int bufferLength) = 0;
 
+  // The window carries the mark that the system's own password dialogs set
+  // on themselves (kChallengeMarkProperty, GetPropA). 1046 is a private
+  // message of a window class; only a window with the mark is sent it.
+  virtual bool carriesChallengeMark(WindowRef window) = 0;
   // Send OwnWindowChallenge (1046, wParam = t, lParam = r) and wait for the
   // reply: SendMessageTimeoutA with SMTO_NORMAL and 200 ms. True when the send
   // succeeded; reply receives the low 32 bits of the message result.

@@ -116,6 +116,10 @@ void Win32WindowSystem::className(WindowRef window, char* buffer, int bufferLeng
   if (::GetClassNameA(hwndOf(window), buffer, bufferLength) == 0) buffer[0] = '\0';
 }
 
+bool Win32WindowSystem::carriesChallengeMark(WindowRef window) {
+  return ::GetPropA(hwndOf(window), kChallengeMarkProperty) != nullptr;
+}
+
 bool Win32WindowSystem::challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) {
   DWORD_PTR result = 0;
   const LRESULT sent = ::SendMessageTimeoutA(hwndOf(window), OwnWindowChallenge, static_cast<WPARAM>(t),

@@ -145,6 +145,16 @@ void FakeDesktop::className(WindowRef window, char* buffer, int bufferLength) {
   copyText(it == windows_.end() ? std::string() : it->second.className, buffer, bufferLength);
 }
 
+bool FakeDesktop::carriesChallengeMark(WindowRef window) {
+  watch("carriesChallengeMark");
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return false;
+  const FakeWindow& w = it->second;
+  if (w.dialog != nullptr) return w.dialog->answersChallenge();
+  return w.challengeMark || w.answersChallenge || w.answersWrongly || w.challengeSendFails ||
+         static_cast<bool>(w.whenChallenged);
+}
+
 bool FakeDesktop::challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) {
   watch("challenge");
   challenges.push_back({window, t, r});

@@ -52,6 +52,9 @@ struct FakeWindow {
   // other bitness.
   bool otherProcess = false;
   bool otherBitness = false;
+  // Carries the system's challenge mark without answering (an impostor).
+  // Windows that answer, or pretend to, carry it as well.
+  bool challengeMark = false;
   // Belongs to another thread of the calling process.
   bool otherThread = false;
   bool bitnessUnknown = false;  // its process cannot be opened
@@ -183,6 +186,7 @@ class FakeDesktop : public WindowSystem {
   WindowRef owner(WindowRef window) override;
   Bitness bitness(WindowRef window) override;
   bool onCallingThread(WindowRef window) override;
+  bool carriesChallengeMark(WindowRef window) override;
   void title(WindowRef window, char* buffer, int bufferLength) override;
   void className(WindowRef window, char* buffer, int bufferLength) override;
   bool challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) override;

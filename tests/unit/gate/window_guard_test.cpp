@@ -176,6 +176,7 @@ TEST_F(GateTest, AnOpenLockEndsTheScan) {
   const std::uint32_t b = addLock({"Report", "", nullptr});  // would deny at once
   record(a).setUnlockedAt(desk.clock - 5);
   const WindowRef w = desk.addWindow("Report");
+  desk.window(w).challengeMark = true;  // shows the one challenge of the check
 
   EXPECT_EQ(activate(w), Verdict::Pass);
   EXPECT_TRUE(commands(w).empty());
@@ -471,6 +472,7 @@ class HookEntries : public GateTest, public ::testing::WithParamInterface<HookCa
 TEST_P(HookEntries, OnlyActivationAndSetTextAreChecked) {
   addLock({"Payroll", "", nullptr});  // holds back every matching window
   const WindowRef w = desk.addWindow("Payroll");
+  desk.window(w).challengeMark = true;  // a challenge shows that the check ran
   const HookCase& c = GetParam();
   const Verdict v = c.cbt ? cbtHookVerdict(gate, desk, c.code, w)
                           : callWndRetVerdict(gate, desk, c.code, c.message, w);
@@ -742,32 +744,38 @@ INSTANTIATE_TEST_SUITE_P(Gate, PromptBoxes,
 struct OwnerCase {
   const char* name;
   int levelsBelow;     // owners between the window and the top of its chain
-  bool topAnswers;     // the top of the chain answers the challenge
+  bool topMarked;      // the top of the chain carries the system's challenge mark
+  bool topAnswers;     // and answers the challenge
   Verdict verdict;
 };
 
 class OwnerChains : public GateTest, public ::testing::WithParamInterface<OwnerCase> {};
 
+// Only windows with the mark are sent the challenge: the owned windows on the
+// way (the application's own, matching the lock) and an unmarked top never
+// get a message that is private to their class.
 TEST_P(OwnerChains, AWindowOwnedByAnAnsweringDialogPasses) {
   const OwnerCase& c = GetParam();
   addLock({"Payroll", "", nullptr});  // holds back every matching window at once
   WindowRef w = desk.addWindow("Vantakey");
+  const WindowRef top = w;
+  desk.window(w).challengeMark = c.topMarked;
   desk.window(w).answersChallenge = c.topAnswers;
   for (int k = 0; k < c.levelsBelow; ++k) w = desk.addOwnedWindow("Payroll", w);
 
   EXPECT_EQ(activate(w), c.verdict);
-  EXPECT_EQ(desk.challenges.size(), static_cast<std::size_t>(c.levelsBelow) + 1u);
+  for (const auto& sent : desk.challenges) EXPECT_EQ(sent.window, top) << "an unmarked window was sent 1046";
+  EXPECT_EQ(desk.challenges.size(), c.topMarked || c.topAnswers ? 1u : 0u);
   EXPECT_EQ(commands(w).empty(), c.verdict == Verdict::Pass);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gate, OwnerChains,
-                         ::testing::Values(OwnerCase{"OwnedByTheGate", 1, true, Verdict::Pass},
-                                           OwnerCase{"TwoStepsBelowTheGate", 2, true, Verdict::Pass},
-                                           OwnerCase{"OwnerDoesNotAnswer", 1, false, Verdict::HoldBack},
-                                           OwnerCase{"ChainDoesNotAnswer", 3, false, Verdict::HoldBack}),
-                         [](const ::testing::TestParamInfo<OwnerCase>& p) {
-                           return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Gate, OwnerChains,
+    ::testing::Values(OwnerCase{"OwnedByTheGate", 1, true, true, Verdict::Pass},
+                      OwnerCase{"TwoStepsBelowTheGate", 2, true, true, Verdict::Pass},
+                      OwnerCase{"MarkedOwnerDoesNotAnswer", 1, true, false, Verdict::HoldBack},
+                      OwnerCase{"UnmarkedChain", 3, false, false, Verdict::HoldBack}),
+    [](const ::testing::TestParamInfo<OwnerCase>& p) { return std::string(p.param.name); });
 
 // Owners cannot form a cycle on Windows; should one be reported, the walk
 // still ends.
@@ -816,6 +824,8 @@ TEST_F(GateTest, TheChallengeDrawsTheRuntimeGeneratorsValuesSeededWithTheTime) {
   addLock({"Payroll", "", nullptr});
   const WindowRef owner = desk.addWindow("Payroll Tools");
   const WindowRef w = desk.addOwnedWindow("Payroll", owner);
+  desk.window(owner).challengeMark = true;
+  desk.window(w).challengeMark = true;
   desk.clock = 1;
   activate(w);
   ASSERT_EQ(desk.challenges.size(), 2u);
@@ -837,7 +847,9 @@ TEST_F(GateTest, AZeroDrawIsNeverSentTheNextDrawIs) {
 
   addLock({"Payroll", "", nullptr});
   desk.clock = t;
-  activate(desk.addWindow("Payroll"));
+  const WindowRef w = desk.addWindow("Payroll");
+  desk.window(w).challengeMark = true;
+  activate(w);
   ASSERT_EQ(desk.challenges.size(), 1u);
   EXPECT_EQ(desk.challenges[0].r, static_cast<std::uint32_t>(second));
 }
@@ -852,7 +864,9 @@ TEST_F(GateTest, TheHostsRandSequenceIsLeftAlone) {
 
   addLock({"Payroll", "", nullptr});
   desk.clock = 1;  // a seed far from the host's
-  activate(desk.addWindow("Payroll"));
+  const WindowRef w = desk.addWindow("Payroll");
+  desk.window(w).challengeMark = true;
+  activate(w);
   ASSERT_EQ(desk.challenges.size(), 1u);
   EXPECT_EQ(std::rand(), second);
 }
