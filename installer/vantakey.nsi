@@ -239,53 +239,14 @@ FunctionEnd
 ; The database folder "<ProgramData>\Vantakey" (vk2.dat lives there): every
 ; user may create and replace its files, so a manager started without
 ; elevation can save, whoever saved before. The same list the manager gives
-; the folder when it has to make it itself (common/access_lists.h). An
-; existing folder is put right (RepairDataFolder): whoever made it before the
-; installation owns it and could have closed it to everyone else.
+; the folder when it has to make it itself (common/access_lists.h); an
+; existing folder is left as it is.
 !define DATA_FOLDER_SDDL "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)"
-
-; Owner Administrators and the folder's own protected list, on a folder that
-; exists already; the list's inheritable entries reach the files inside
-; (SetNamedSecurityInfo passes them on). Taking the ownership needs
-; SeTakeOwnershipPrivilege when the list gives administrators nothing; an
-; elevated installer holds it and enables it here. What cannot be done is
-; written to the details; the manager goes on with the folder as it is.
-Function RepairDataFolder
-  ; TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY; SE_PRIVILEGE_ENABLED = 2.
-  System::Call 'advapi32::OpenProcessToken(p -1, i 0x28, *p .r4) i .r0'
-  ${If} $0 != 0
-    System::Call 'advapi32::LookupPrivilegeValueW(p 0, w "SeTakeOwnershipPrivilege", *l .r5) i .r0'
-    ${If} $0 != 0
-      System::Call '*(i 1, l r5, i 2) p .r6'
-      System::Call 'advapi32::AdjustTokenPrivileges(p r4, i 0, p r6, i 0, p 0, p 0) i .r0'
-      System::Free $6
-    ${EndIf}
-    System::Call 'kernel32::CloseHandle(p r4)'
-  ${EndIf}
-  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "O:BA${DATA_FOLDER_SDDL}", i 1, *p .r1, p 0) i .r0'
-  ${If} $0 == 0
-    DetailPrint "Could not build the database folder's rights; $APPDATA\${PRODUCT} is left as it is."
-    Return
-  ${EndIf}
-  System::Call 'advapi32::GetSecurityDescriptorOwner(p r1, *p .r2, *i .r5) i .r0'
-  System::Call 'advapi32::GetSecurityDescriptorDacl(p r1, *i .r5, *p .r3, *i .r6) i .r0'
-  ; OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
-  ; PROTECTED_DACL_SECURITY_INFORMATION; SE_FILE_OBJECT = 1.
-  System::Call 'advapi32::SetNamedSecurityInfoW(w "$APPDATA\${PRODUCT}", i 1, i 0x80000005, p r2, p 0, p r3, p 0) i .r0'
-  ${If} $0 != 0
-    ; The list alone, when the owner could not be set.
-    System::Call 'advapi32::SetNamedSecurityInfoW(w "$APPDATA\${PRODUCT}", i 1, i 0x80000004, p 0, p 0, p r3, p 0) i .r7'
-    DetailPrint "Could not make Administrators the owner of $APPDATA\${PRODUCT} (error $0); its rights: $7."
-  ${Else}
-    DetailPrint "Put the owner and the rights of $APPDATA\${PRODUCT} right."
-  ${EndIf}
-  System::Call 'kernel32::LocalFree(p r1)'
-FunctionEnd
 
 Function MakeDataFolder
   ; SetShellVarContext all: $APPDATA is the all-users ProgramData folder.
   IfFileExists "$APPDATA\${PRODUCT}\*.*" 0 +3
-    Call RepairDataFolder
+    DetailPrint "Database folder $APPDATA\${PRODUCT} exists; left as it is."
     Return
   System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "${DATA_FOLDER_SDDL}", i 1, *p .r1, p 0) i .r0'
   ${If} $0 == 0

@@ -142,11 +142,6 @@ rm -rf "$ALT"
 # C:\vktest.
 "$WINE" reg delete "$UNINSTALL_KEY" /f >/dev/null 2>&1
 
-# The folder exists here already (the install above made it): the installer
-# now sets its owner and list again. Wine keeps no list and shows one only as
-# Unix permissions, which it does not follow exactly when a list is set on an
-# existing folder, so only real Windows shows the repair itself; this run
-# shows that it does not upset the installation.
 say "installing silently"
 timeout "$DEADLINE" "$WINE" "$SETUP" /S
 rc=$?
