@@ -26,7 +26,9 @@ class QuietWindows final : public WindowSystem {
   bool isVisible(WindowRef) override { return true; }
   bool isMinimized(WindowRef) override { return false; }
   WindowRef owner(WindowRef) override { return kNoWindow; }
-  bool otherBitness(WindowRef) override { return false; }
+  Bitness bitness(WindowRef) override { return Bitness::Same; }
+  bool onCallingThread(WindowRef) override { return true; }
+  bool carriesChallengeMark(WindowRef) override { return false; }
   void title(WindowRef, char* buffer, int bufferLength) override { copy(kWindowTitle, buffer, bufferLength); }
   void className(WindowRef, char* buffer, int bufferLength) override {
     copy(kWindowClass, buffer, bufferLength);

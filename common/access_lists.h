@@ -35,7 +35,7 @@ SidBytes lowIntegritySid();     // S-1-16-4096
 constexpr std::uint32_t kSharedObjectRights = 0x001FFFFFu;
 // Files and folders: FILE_ALL_ACCESS for the system and administrators;
 // "modify" (read, write, execute, delete) for every user, which is what
-// creating "vk2.dat.tmp" and moving it over "vk2.dat" needs whoever made
+// creating "vk2.dat.<pid>.tmp" and moving it over "vk2.dat" needs whoever made
 // the file before.
 constexpr std::uint32_t kFolderFullRights = 0x001F01FFu;
 constexpr std::uint32_t kFolderModifyRights = 0x001301BFu;

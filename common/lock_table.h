@@ -160,6 +160,13 @@ class LockTableView {
   }
   // Unmaps the view and closes the section handle; harmless when not open.
   void close();
+  // A view of ordinary memory of kSectionSize bytes laid out like the section,
+  // owned by the caller: a private scratch table that nobody else reads.
+  void openOver(unsigned char* memory) {
+    close();
+    kernel_ = nullptr;
+    base_ = memory;
+  }
 
   bool isOpen() const { return base_ != nullptr; }
   unsigned char* base() const { return base_; }

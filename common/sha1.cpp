@@ -95,6 +95,10 @@ void Sha1::processBlock() {
   h_[3] += d;
   h_[4] += e;
   blockCount_ = 0;
+  // The block and the first 16 words are the password's bytes: nothing of
+  // them stays on the stack or in the object once the block is done.
+  wipeSecret(w, sizeof w);
+  wipeSecret(block_, sizeof block_);
 }
 
 void Sha1::padMessage() {

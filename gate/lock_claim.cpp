@@ -50,28 +50,38 @@ bool ActiveClaims::contains(std::uint16_t tag) const {
   return false;
 }
 
-ClaimStatus inspectClaim(KernelObjects& kernel, const ActiveClaims& claims, const RecordRef& record) {
+ClaimStatus inspectClaim(KernelObjects& kernel, ActiveClaims& claims, const RecordRef& record) {
   const std::uint16_t tag = record.claimTag();
   // A claim without a tag was not made by this library's claim; nobody can
   // prove it alive.
   if (tag == 0) return ClaimStatus::Stale;
-  // Ours: the prompt is further up a stack of this process (maybe this very
-  // thread, whose wait on its own marker would succeed).
-  if (claims.contains(tag)) return ClaimStatus::Busy;
+  // Ours: a thread of this process made it, and holds the marker open (a
+  // thread that ends does not close the process's handles).
+  const bool ours = claims.contains(tag);
 
   char name[kClaimMarkerNameSize];
   claimMarkerName(tag, name);
   KernelHandle marker = kernel.openMutex(name);
-  if (marker == nullptr) return ClaimStatus::Stale;  // its process is gone
+  // Another process's marker is gone with its process; ours cannot be, so
+  // not finding it says nothing, and the claim is kept.
+  if (marker == nullptr) return ours ? ClaimStatus::Busy : ClaimStatus::Stale;
   ClaimStatus status = ClaimStatus::Busy;
   switch (kernel.waitMutex(marker, 0)) {
     case WaitResult::TimedOut:
       status = ClaimStatus::Busy;  // its owner is alive and still prompting
       break;
     case WaitResult::Acquired:
-    case WaitResult::Abandoned:
-      // The owner let go (or died) without clearing the record.
+      // Free: the owner let go without clearing the record. A marker of ours
+      // is only ever free to the thread that holds it: this check runs
+      // inside that thread's own prompt.
       kernel.releaseMutex(marker);
+      status = ours ? ClaimStatus::Busy : ClaimStatus::Stale;
+      break;
+    case WaitResult::Abandoned:
+      // The claiming thread ended without clearing the record; in this
+      // process it never will forget the tag itself.
+      kernel.releaseMutex(marker);
+      if (ours) claims.remove(tag);
       status = ClaimStatus::Stale;
       break;
     case WaitResult::Failed:
@@ -141,14 +151,20 @@ std::int32_t findClaimedRecord(const LockTableView& view, std::int32_t claimedIn
                                std::uint16_t tag) {
   const std::uint32_t n = view.usableRecordCount();
   if (claimedIndex < 0 || n == 0 || tag == 0) return -1;
-  std::uint32_t j = static_cast<std::uint32_t>(claimedIndex);
-  if (j >= n) j = n - 1;
-  for (;;) {
+  std::uint32_t start = static_cast<std::uint32_t>(claimedIndex);
+  if (start >= n) start = n - 1;
+  const auto carries = [&](std::uint32_t j) {
     const RecordRef r = view.record(j);
-    if (r.promptBusy() != 0 && r.claimTag() == tag) return static_cast<std::int32_t>(j);
-    if (j == 0) return -1;
-    --j;
+    return r.promptBusy() != 0 && r.claimTag() == tag;
+  };
+  for (std::uint32_t j = start + 1; j-- > 0;) {
+    if (carries(j)) return static_cast<std::int32_t>(j);
   }
+  // The manager took over another session's save and the lock moved up.
+  for (std::uint32_t j = start + 1; j < n; ++j) {
+    if (carries(j)) return static_cast<std::int32_t>(j);
+  }
+  return -1;
 }
 
 }  // namespace vk

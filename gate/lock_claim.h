@@ -63,10 +63,14 @@ enum class ClaimStatus {
 // How many candidate tags a claim tries before giving up.
 constexpr int kClaimTagAttempts = 64;
 
-// The record has promptBusy = 1: is that claim alive? A tag of this process is
-// alive by definition (the check that made it is further up some stack); for
-// another process's tag the marker decides. Waits on the marker with 0 ms.
-ClaimStatus inspectClaim(KernelObjects& kernel, const ActiveClaims& claims, const RecordRef& record);
+// The record has promptBusy = 1: is that claim alive? The marker decides,
+// waited on with 0 ms. Held by another thread: alive. Abandoned: the thread
+// that claimed ended inside its prompt; stale, also when that thread was one
+// of this process, which lives on (its tag is then forgotten here). Free: the
+// owner let go without clearing the record; stale, except for a tag of this
+// process, whose marker a wait finds free only on the very thread that
+// holds it (a check that re-entered during its own prompt): alive.
+ClaimStatus inspectClaim(KernelObjects& kernel, ActiveClaims& claims, const RecordRef& record);
 
 // Claim the record: pick a tag that no record carries and whose marker does
 // not exist, create the marker owned, note the tag as ours, then set
@@ -82,9 +86,11 @@ void clearClaim(const RecordRef& record);
 // may run without the table mutex.
 void releaseClaim(KernelObjects& kernel, ActiveClaims& claims, Claim& claim);
 
-// Records move down when the manager deletes an earlier one. Find the record
-// that still carries our claim: the claimed index first, then lower ones.
-// -1 when it is gone (the lock was deleted or its record replaced).
+// Records move down when the manager deletes an earlier one, and anywhere
+// when it takes over another session's save. Find the record that still
+// carries our claim: the claimed index first, then lower ones, then higher
+// ones (tags are unique in the table). -1 when it is gone (the lock was
+// deleted or its record replaced).
 std::int32_t findClaimedRecord(const LockTableView& view, std::int32_t claimedIndex,
                                std::uint16_t tag);
 

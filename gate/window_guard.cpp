@@ -63,7 +63,10 @@ void refuseMinimized(WindowSystem& windows, WindowRef window, CheckCause cause) 
   }
 }
 
-// The system's own password dialogs answer the challenge; that lets the
+// The system's own password dialogs carry a mark and answer the challenge;
+// a window without the mark is never sent it (1046 means something else, or
+// nothing, to every other window class), so no foreign owner is sent a
+// message it may take for one of its own. That lets the
 // prompt through while its lock is Prompting. A window they own (the prompt's
 // "Invalid Password" box, a box of the manager's gate) passes with them: it
 // carries a title of its own that a lock may match, and refusing it would
@@ -77,7 +80,10 @@ bool isOwnWindow(WindowSystem& windows, WindowRef window) {
   for (int step = 0; step <= kOwnerChainLimit && w != kNoWindow; ++step) {
     const std::uint32_t r = random.nextNonZero();
     std::uint32_t reply = 0;
-    if (windows.challenge(w, t, r, reply) && reply == challengeAnswer(t, r)) return true;
+    if (windows.carriesChallengeMark(w) && windows.challenge(w, t, r, reply) &&
+        reply == challengeAnswer(t, r)) {
+      return true;
+    }
     w = windows.owner(w);
   }
   return false;
@@ -300,7 +306,10 @@ Verdict checkWindow(GateState& state, WindowSystem& windows, WindowRef window, C
   // on untouched. A thread joined to another's input activates that thread's
   // windows under its own hooks; then this library is the only one asked, and
   // a held window's activation is refused, without acting on it.
-  const bool foreign = windows.processOf(window) != state.processId;
+  // Another thread of this process counts as foreign too: its windows are
+  // hidden, restored and prompted for by the library on that thread.
+  const bool foreign =
+      windows.processOf(window) != state.processId || !windows.onCallingThread(window);
   if (!gateReady(state) || windows.isChild(window)) return Verdict::Pass;
 
   // The buffers stay valid for the whole check, the prompt included.
@@ -313,7 +322,10 @@ Verdict checkWindow(GateState& state, WindowSystem& windows, WindowRef window, C
   while (mayConcern(view, capture, from)) {
     // Once per check: the answer does not depend on the lock.
     if (!challenged) {
-      if (foreign && windows.otherBitness(window)) return Verdict::Pass;
+      // A process that cannot be asked may well be of the other bitness, and
+      // then this runs on the thread that serves every such program: never
+      // wait on the table for it.
+      if (foreign && windows.bitness(window) != Bitness::Same) return Verdict::Pass;
       challenged = true;
       if (isOwnWindow(windows, window)) return Verdict::Pass;
     }

@@ -31,9 +31,11 @@ constexpr int PasswordAccepted = 12345;
 constexpr int kCbtActivate = 5;             // HCBT_ACTIVATE
 constexpr unsigned kMessageSetText = 12;    // WM_SETTEXT
 constexpr std::uint32_t kChallengeTimeoutMs = 200;  // SendMessageTimeoutA, SMTO_NORMAL
-// Window text buffers: 255 passed to the system, so at most 254 characters.
-constexpr int kCaptureLength = 255;
-constexpr std::size_t kCaptureBufferSize = 256;
+// Window text buffers: 257 passed to the system, so at most 256 characters.
+// A stored title has up to 255 (the wizard and Edit Lock take that many),
+// and one more tells a longer window title from an equal one.
+constexpr int kCaptureLength = 257;
+constexpr std::size_t kCaptureBufferSize = 257;
 
 // The answer to OwnWindowChallenge: (t + 1) * r - t / r in unsigned 32-bit
 // arithmetic. The sender never sends r = 0; should one arrive anyway, t / 0 is

@@ -37,6 +37,9 @@ Target amd64-unicode
 ; hooks and end, and the manager saves and exits as after Exit. The section
 ; lives as long as the installer holds its handle.
 !define STOP_NAME "Global\VantakeyStop"
+; The manager's tray window names its process, which the installer waits for.
+!define MANAGER_CLASS "VantakeyClass"
+!define MANAGER_TITLE "vk"
 ; Held for as long as each of them runs: the manager's instance mutex and the
 ; two hosts' mutexes. Gone once all three processes have ended.
 !define MANAGER_MUTEX "Vantakey"
@@ -48,6 +51,9 @@ Target amd64-unicode
 !define RUNNING_TEXT "Vantakey is running and did not exit when asked. Please exit it from its notification-area icon (right-click, Vantakey Manager, Exit) and click Retry."
 ; How long Vantakey gets to end once asked: 60 x 250 ms.
 !define EXIT_POLLS 60
+; How long the manager's process may take to end once its instance mutex is
+; gone (it still unloads its libraries and the runtime).
+!define PROCESS_EXIT_MS 15000
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -104,6 +110,58 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Vantakey developers"
   !insertmacro MutexExists "${HOST32_MUTEX}"
 !macroend
 
+; ---- Waiting for the manager's process ---------------------------------------
+; The manager's files stay in use until its process has ended, and a manager
+; started before that meets the old one's instance mutex and exits without a
+; word. So an upgrade waits for the process itself. Two functions (the macro makes the uninstaller's "un."
+; pair too, once it needs them; the uninstaller waits by deleting the program
+; file until that works):
+;   Push <tray window>; Call [un.]OpenManagerProcess; Pop <process handle or 0>
+;     taken before the window is asked to close (afterwards there may be no
+;     window left to name the process by); SYNCHRONIZE is all it asks for.
+;   Push <process handle>; Call [un.]WaitForManagerProcess; Pop <1 or 0>
+;     1 once the process has ended (or for a handle of 0: nothing to wait
+;     for), 0 when it still runs after PROCESS_EXIT_MS; closes the handle.
+!macro MANAGER_PROCESS_FUNCTIONS UN
+Function ${UN}OpenManagerProcess
+  Exch $R0
+  Push $R1
+  StrCpy $R1 0
+  System::Call 'user32::GetWindowThreadProcessId(p R0, *i 0 R1) i .s'
+  Pop $R0
+  ${If} $R1 == 0
+    StrCpy $R0 0
+  ${Else}
+    ; SYNCHRONIZE (0x00100000): enough to wait on it.
+    System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i R1) p .R0'
+  ${EndIf}
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
+Function ${UN}WaitForManagerProcess
+  Exch $R0
+  Push $R1
+  ${If} $R0 == 0
+    StrCpy $R0 1
+  ${Else}
+    System::Call 'kernel32::WaitForSingleObject(p R0, i ${PROCESS_EXIT_MS}) i .R1'
+    System::Call 'kernel32::CloseHandle(p R0)'
+    ; WAIT_OBJECT_0: the process has ended.
+    ${If} $R1 == 0
+      StrCpy $R0 1
+    ${Else}
+      StrCpy $R0 0
+    ${EndIf}
+  ${EndIf}
+  Pop $R1
+  Exch $R0
+FunctionEnd
+!macroend
+!insertmacro MANAGER_PROCESS_FUNCTIONS ""
+!insertmacro MANAGER_PROCESS_FUNCTIONS "un."
+
+
 ; Asks a running Vantakey to stop (see STOP_NAME) and waits until its manager
 ; and both hook hosts have ended: they hold the program files and the
 ; libraries. A manager that does not go (its first-run wizard is still open,
@@ -111,6 +169,14 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Vantakey developers"
 ; default is to give up.
 !macro StopVantakey UN
 Function ${UN}StopVantakey
+  ; The manager's process, named by its tray window while that is there.
+  StrCpy $6 0
+  FindWindow $0 "${MANAGER_CLASS}" "${MANAGER_TITLE}"
+  ${If} $0 != 0
+    Push $0
+    Call ${UN}OpenManagerProcess
+    Pop $6
+  ${EndIf}
   System::Call 'kernel32::CreateFileMappingW(p -1, p 0, i 2, i 0, i 1, w "${STOP_NAME}") p .r5'
   StrCpy $1 0
   ${Do}
@@ -129,7 +195,12 @@ Function ${UN}StopVantakey
       StrCpy $1 0
     ${EndIf}
   ${Loop}
-  ; A process lets go of its file a moment after its last handle.
+  ; Its instance mutex goes a moment before its process: the files are free
+  ; only once the process is. The hosts end right after letting their
+  ; mutexes go.
+  Push $6
+  Call ${UN}WaitForManagerProcess
+  Pop $0
   Sleep 250
   System::Call 'kernel32::CloseHandle(p r5)'
 FunctionEnd

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vk {
@@ -26,6 +27,13 @@ enum class KnownFolder {
   ProgramData,   // every user's application data (FOLDERID_ProgramData)
   LocalAppData,  // this user's own, not roaming (FOLDERID_LocalAppData)
 };
+
+// The new file a save writes before it replaces path: "<path>.<process id>.tmp".
+// Every session's manager saves the same file, so the name must be one that
+// no other process writes at the same moment.
+inline std::string temporaryPathBeside(const std::string& path, std::uint32_t processId) {
+  return path + "." + std::to_string(processId) + ".tmp";
+}
 
 class DatabaseFiles {
  public:
@@ -58,6 +66,9 @@ class DatabaseFiles {
 
   // False when the file could not be deleted (callers may ignore that).
   virtual bool deleteFile(const char* path) = 0;
+
+  // Waits before a read is tried again (Sleep).
+  virtual void pauseBeforeRetry(std::uint32_t milliseconds) = 0;
 };
 
 }  // namespace vk

@@ -25,6 +25,9 @@ constexpr unsigned kBoxIconInformation = 0x40;  // MB_ICONASTERISK
 // MB_TASKMODAL: a box without owner disables every top-level window of the
 // thread while it is up.
 constexpr unsigned kBoxTaskModal = 0x2000;
+// MB_SETFOREGROUND | MB_TOPMOST: a box of a program that has no window yet
+// (at logon) would otherwise open behind everything else.
+constexpr unsigned kBoxToFront = 0x00010000 | 0x00040000;
 constexpr unsigned kBeepInformation = 0x40;   // MessageBeep(MB_ICONASTERISK)
 
 class DialogView {

@@ -18,6 +18,18 @@ constexpr WindowRef kNoWindow = 0;
 struct PromptParam;
 class DialogLogic;
 
+// Of a window's process, against the calling process.
+enum class Bitness {
+  Same,
+  Other,    // 32-bit under a 64-bit library, or the reverse
+  Unknown,  // the process cannot be opened to ask (another user's, elevated, protected)
+};
+
+// The window property by which the system's own password dialogs (the lock
+// prompt, the manager's password gate) make themselves known: only they are
+// sent the challenge, which they must still answer.
+constexpr const char* kChallengeMarkProperty = "Vantakey.challenge";
+
 class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
@@ -25,6 +37,10 @@ class WindowSystem {
   // The id of the process that owns the window (GetWindowThreadProcessId);
   // 0 when the window is gone.
   virtual std::uint32_t processOf(WindowRef window) = 0;
+  // The window belongs to the calling thread (GetWindowThreadProcessId).
+  // Only such a window is hidden, restored or prompted for from here: those
+  // calls, and the prompt's modal loop, belong on the window's own thread.
+  virtual bool onCallingThread(WindowRef window) = 0;
   // The window has the WS_CHILD style.
   virtual bool isChild(WindowRef window) = 0;
   // The window was made by the calling thread (GetWindowThreadProcessId
@@ -36,15 +52,20 @@ class WindowSystem {
   virtual bool isMinimized(WindowRef window) = 0;
   // The window's owner (GetWindow with GW_OWNER); kNoWindow when it has none.
   virtual WindowRef owner(WindowRef window) = 0;
-  // The window's process runs with the other bitness (32-bit under a 64-bit
-  // library or the reverse). False when that cannot be told.
-  virtual bool otherBitness(WindowRef window) = 0;
+  // The bitness of the window's process (IsWow64Process on both).
+  virtual Bitness bitness(WindowRef window) = 0;
   // Copy the window's title / class name into buffer, at most bufferLength - 1
-  // characters and the NUL (the check passes 255 with a 256-byte buffer). The
-  // buffer holds the empty string when the text cannot be read.
+  // characters and the NUL. The buffer holds the empty string when the text
+  // cannot be read. The title of a window of another thread is read without
+  // sending it a message (InternalGetWindowText): a window of another thread
+  // of this process would be sent WM_GETTEXT, with no time-out.
   virtual void title(WindowRef window, char* buffer, int bufferLength) = 0;
   virtual void className(WindowRef window, char* buffer, int bufferLength) = 0;
 
+  // The window carries the mark that the system's own password dialogs set
+  // on themselves (kChallengeMarkProperty, GetPropA). 1046 is a private
+  // message of a window class; only a window with the mark is sent it.
+  virtual bool carriesChallengeMark(WindowRef window) = 0;
   // Send OwnWindowChallenge (1046, wParam = t, lParam = r) and wait for the
   // reply: SendMessageTimeoutA with SMTO_NORMAL and 200 ms. True when the send
   // succeeded; reply receives the low 32 bits of the message result.

@@ -159,6 +159,28 @@ check "the installer made C:\\ProgramData\\Vantakey with the folder's rights (mo
 # tray, where the uninstaller can ask it to exit.
 cp "$ROOT/tests/fixtures/store/three_locks.vk2.dat" "$DATABASE"
 
+# An upgrade over a running manager: the installer asks it to exit and waits
+# for its process to end, not just for its tray window to go, before it
+# writes the files (the process still holds them while it shuts down).
+say "installing again while the installed manager runs"
+if [ -f "$INSTDIR/vkmanager.exe" ]; then
+  "$WINE" 'C:\Program Files\Vantakey\vkmanager.exe' >/dev/null 2>&1 &
+  MANAGER_PID=$!
+  if wait_for 60 manager_running; then
+    timeout "$DEADLINE" "$WINE" "$SETUP" /S
+    rc=$?
+    # Asked at once, with no wait: the installer returned only after the
+    # process had ended.
+    check "the manager's process had ended when the installer returned" eval '! manager_running'
+    check "setup.exe /S over a running manager exited with 0 (got $rc)" [ "$rc" = 0 ]
+    check "files are in C:\\Program Files\\Vantakey after the upgrade" all_in "$INSTDIR"
+  else
+    bad "the installed manager did not start"
+  fi
+  if kill -0 "$MANAGER_PID" 2>/dev/null; then kill "$MANAGER_PID" 2>/dev/null; fi
+  wait "$MANAGER_PID" 2>/dev/null
+fi
+
 # The startup component is off in a silent install; set the value the way it
 # (and the Options dialog) would, to see the uninstaller remove it.
 "$WINE" reg add "$RUN_KEY" /v vk /d 'C:\Program Files\Vantakey\vkmanager.exe' /f >/dev/null 2>&1

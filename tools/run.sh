@@ -43,7 +43,10 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
 fi
 # The 32-bit half (vkgate32.dll, vkhook32.exe), built and put beside the
 # manager, which starts vkhook32.exe for 32-bit programs.
-if cmake --build "$BUILD" --target help 2>/dev/null | grep -q 'vk32_stage'; then
+# The list is taken whole first: grep -q stops reading at the first match, and
+# under pipefail the writer's SIGPIPE would make the test fail.
+target_list="$(cmake --build "$BUILD" --target help 2>/dev/null)"
+if grep -q 'vk32_stage' <<<"$target_list"; then
   targets+=(vk32_stage)
 else
   say "the build has no 32-bit half (VK_BUILD_32BIT=OFF?): 32-bit programs will not be protected" >&2
@@ -79,7 +82,15 @@ say "the manager lives in the notification area (bottom right of the Wine deskto
 say "its padlock for the password prompt, right-click for its menu. Ctrl-C here ends Wine."
 
 cd "$MANAGER_DIR" || exit 1
-"$WINE" vkmanager.exe </dev/null
+# In the background, waited for: bash runs a trap only once its foreground
+# command has ended, so a SIGTERM (timeout, CI) would otherwise wait for Wine
+# forever and leave it and its Xvfb running. The EXIT trap then ends the
+# prefix's wineserver and the Xvfb.
+"$WINE" vkmanager.exe </dev/null &
+wine_pid=$!
+trap 'kill "$wine_pid" 2>/dev/null; exit 130' INT
+trap 'kill "$wine_pid" 2>/dev/null; exit 143' TERM
+wait "$wine_pid"
 rc=$?
 say "vkmanager.exe ended with exit code $rc"
 exit $rc

@@ -71,19 +71,23 @@ WindowRef Win32WindowSystem::owner(WindowRef window) {
   return reinterpret_cast<WindowRef>(::GetWindow(hwndOf(window), GW_OWNER));
 }
 
-bool Win32WindowSystem::otherBitness(WindowRef window) {
+Bitness Win32WindowSystem::bitness(WindowRef window) {
   DWORD process = 0;
   ::GetWindowThreadProcessId(hwndOf(window), &process);
   win32::UniqueHandle theirs(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process));
-  if (!theirs.valid()) return false;
+  if (!theirs.valid()) return Bitness::Unknown;
   // Under WOW64 a 32-bit process reports TRUE and a 64-bit one FALSE; on a
   // 32-bit system both report FALSE.
   BOOL theirsWow64 = FALSE;
   BOOL oursWow64 = FALSE;
   if (!::IsWow64Process(theirs.get(), &theirsWow64) || !::IsWow64Process(::GetCurrentProcess(), &oursWow64)) {
-    return false;
+    return Bitness::Unknown;
   }
-  return (theirsWow64 != FALSE) != (oursWow64 != FALSE);
+  return (theirsWow64 != FALSE) != (oursWow64 != FALSE) ? Bitness::Other : Bitness::Same;
+}
+
+bool Win32WindowSystem::onCallingThread(WindowRef window) {
+  return ::GetWindowThreadProcessId(hwndOf(window), nullptr) == ::GetCurrentThreadId();
 }
 
 bool Win32WindowSystem::isChild(WindowRef window) {
@@ -100,12 +104,28 @@ bool Win32WindowSystem::isMinimized(WindowRef window) { return ::IsIconic(hwndOf
 
 void Win32WindowSystem::title(WindowRef window, char* buffer, int bufferLength) {
   buffer[0] = '\0';
-  ::GetWindowTextA(hwndOf(window), buffer, bufferLength);
+  if (onCallingThread(window)) {
+    // A direct call into the window's own procedure, on this thread.
+    ::GetWindowTextA(hwndOf(window), buffer, bufferLength);
+    return;
+  }
+  // GetWindowTextA would send WM_GETTEXT to a window of another thread of
+  // this process and wait for it without a time-out; the stored text is read
+  // instead, and converted as the "A" call would.
+  WCHAR wide[kCaptureBufferSize];
+  const int n = ::InternalGetWindowText(hwndOf(window), wide, static_cast<int>(kCaptureBufferSize));
+  if (n <= 0) return;
+  const int written = ::WideCharToMultiByte(CP_ACP, 0, wide, n, buffer, bufferLength - 1, nullptr, nullptr);
+  buffer[written > 0 ? written : 0] = '\0';
 }
 
 void Win32WindowSystem::className(WindowRef window, char* buffer, int bufferLength) {
   buffer[0] = '\0';
   if (::GetClassNameA(hwndOf(window), buffer, bufferLength) == 0) buffer[0] = '\0';
+}
+
+bool Win32WindowSystem::carriesChallengeMark(WindowRef window) {
+  return ::GetPropA(hwndOf(window), kChallengeMarkProperty) != nullptr;
 }
 
 bool Win32WindowSystem::challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) {

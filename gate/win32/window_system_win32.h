@@ -20,7 +20,9 @@ class Win32WindowSystem final : public WindowSystem {
   bool isVisible(WindowRef window) override;
   bool isMinimized(WindowRef window) override;
   WindowRef owner(WindowRef window) override;
-  bool otherBitness(WindowRef window) override;
+  Bitness bitness(WindowRef window) override;
+  bool onCallingThread(WindowRef window) override;
+  bool carriesChallengeMark(WindowRef window) override;
   void title(WindowRef window, char* buffer, int bufferLength) override;
   void className(WindowRef window, char* buffer, int bufferLength) override;
   bool challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) override;

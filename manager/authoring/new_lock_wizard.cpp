@@ -251,7 +251,7 @@ int ConfirmPasswordPage::onNext(DialogView& page, WizardFrame&) {
   char again[kTextBufferSize];
   page.getItemText(kIdPasswordBox, again, kTextBufferSize);
   const bool same = again[0] != '\0' && std::strcmp(again, password) == 0;
-  std::memset(again, 0, sizeof again);
+  wipeSecret(again, sizeof again);
   if (!same) {
     page.messageBox(kPasswordMismatchText, kPasswordMismatchCaption, kWarningBox);
     return kPagePassword;

@@ -4,6 +4,7 @@
 
 #include "manager/password/wrong_guess_delay.h"
 #include "manager/store/database_file.h"
+#include "manager/store/database_sync.h"
 
 namespace vk {
 namespace {
@@ -67,7 +68,7 @@ int ChangeQuestionPage::onNext(DialogView& page, WizardFrame& frame) {
     return kPageStay;
   }
   const bool right = answerDigestOf(answer) == context_.store.settings.secretAnswerDigest;
-  std::memset(answer, 0, sizeof answer);
+  wipeSecret(answer, sizeof answer);
   if (!right) {
     boxes.show(kWrongAnswerText, kInvalidAnswerCaption, kWarningBox);
     page.setFocus(kIdSecretAnswerBox);
@@ -104,7 +105,7 @@ int ChangeCurrentPasswordPage::onNext(DialogView& page, WizardFrame& frame) {
     return kPageStay;
   }
   const bool right = passwordMatches(password, context_.store.settings.systemPasswordDigest);
-  std::memset(password, 0, sizeof password);
+  wipeSecret(password, sizeof password);
   if (!right) {
     context_.store.messageBoxes.show(kWrongPasswordText, kInvalidPasswordCaption, kWarningBox);
     page.setFocus(kIdSystemPasswordBox);
@@ -168,10 +169,12 @@ bool ChangeConfirmPage::onFinish(DialogView& page, WizardFrame& frame) {
   (void)page;
   (void)frame;
   ManagerStore& store = context_.store;
+  // On top of what another session's manager saved meanwhile.
+  takeOverSavedChanges(store);
   setSecretQuestion(store.settings, context_.state.pendingQuestion);
   store.settings.secretAnswerDigest = context_.state.pendingAnswerDigest;
   store.settings.systemPasswordDigest = digestOf(context_.state.newPasswordText);
-  saveDatabaseOrReport(store.files, store.settings, store.table, store.messageBoxes);
+  saveStoreOrReport(store);
   return true;
 }
 

@@ -33,7 +33,8 @@ int checkRetypedPassword(DialogView& page, const char* newPasswordText, int pass
   char again[kTypedTextCapacity];
   page.getItemText(kIdRetypePasswordBox, again, kTextSize);
   const bool same = again[0] != '\0' && std::strcmp(again, newPasswordText) == 0;
-  std::memset(again, 0, sizeof again);
+  // Not memset: the buffer is dead after it, and the optimiser drops the stores.
+  wipeSecret(again, sizeof again);
   if (!same) {
     page.messageBox(kRetypeMismatchText, kPasswordErrorCaption, kWarningBox);
     return passwordPage;
@@ -61,7 +62,7 @@ int takeSecretAnswer(DialogView& page, PasswordDigest& answerDigest) {
     return kPageStay;
   }
   answerDigest = answerDigestOf(answer);
-  std::memset(answer, 0, sizeof answer);
+  wipeSecret(answer, sizeof answer);
   return kPageDefault;
 }
 

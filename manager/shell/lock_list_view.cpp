@@ -113,18 +113,32 @@ void LockListView::refreshRows() {
     }
     for (int subItem = 0; subItem < kLockListColumnCount; ++subItem) {
       char text[kCellTextCapacity];
-      if (cellText(i, subItem, text, sizeof text)) list_.setCellText(row, subItem, text);
+      const CellRead read = readCell(i, subItem, text, sizeof text);
+      if (read == CellRead::TableBusy) return;  // stuck: the next tick tries again
+      if (read == CellRead::Written) list_.setCellText(row, subItem, text);
     }
   }
 }
 
+void LockListView::rebuildRows() {
+  for (int row = list_.rowCount() - 1; row >= 0; --row) list_.deleteRow(row);
+  fillRows();
+  refreshRows();
+}
+
 bool LockListView::cellText(std::uint32_t recordIndex, int subItem, char* buffer,
                             std::size_t capacity) {
+  return readCell(recordIndex, subItem, buffer, capacity) == CellRead::Written;
+}
+
+LockListView::CellRead LockListView::readCell(std::uint32_t recordIndex, int subItem,
+                                              char* buffer, std::size_t capacity) {
   putText(buffer, capacity, "");
-  if (subItem < 0 || subItem >= kLockListColumnCount) return false;
+  if (subItem < 0 || subItem >= kLockListColumnCount) return CellRead::NoRecord;
   TableLock lock(store_.kernel, store_.tableMutex);
-  if (!lock.held() || !store_.table.isOpen()) return false;
-  if (recordIndex >= store_.table.usableRecordCount()) return false;
+  if (!lock.held()) return CellRead::TableBusy;
+  if (!store_.table.isOpen()) return CellRead::NoRecord;
+  if (recordIndex >= store_.table.usableRecordCount()) return CellRead::NoRecord;
   const RecordRef record = store_.table.record(recordIndex);
 
   char number[16];
@@ -170,7 +184,7 @@ bool LockListView::cellText(std::uint32_t recordIndex, int subItem, char* buffer
       putText(buffer, capacity, actionText(record.action()));
       break;
   }
-  return true;
+  return CellRead::Written;
 }
 
 void LockListView::fillDisplayText(std::intptr_t itemData, int subItem, char* buffer,

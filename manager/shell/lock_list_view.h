@@ -65,13 +65,21 @@ class LockListView {
   void fillRows();
   // Adds rows for records without one and stores the six texts of the rows
   // found. Rows are never removed here. A refresh whose count read runs out
-  // of time is skipped (the next tick comes 3 s later); a cell whose read runs
-  // out of time keeps its old text.
+  // of time is skipped (the next tick comes 3 s later); so is the rest of a
+  // refresh once one cell's read has run out of time: the table is stuck,
+  // and every further cell would wait as long again. Cells not reached keep
+  // their old texts.
   void refreshRows();
+  // Every row made again from the table: after another session's save was
+  // taken over, an index may name another lock than its row showed.
+  void rebuildRows();
   // Writes the text of one cell (NUL-terminated, at most capacity - 1
   // characters). False, with an empty text, when the index is not a record
   // in use or TableMutex was not had within 7000 ms.
   bool cellText(std::uint32_t recordIndex, int subItem, char* buffer, std::size_t capacity);
+  enum class CellRead { Written, NoRecord, TableBusy };
+  // cellText, telling a table that could not be had from a cell of no record.
+  CellRead readCell(std::uint32_t recordIndex, int subItem, char* buffer, std::size_t capacity);
   // LVN_GETDISPINFOA: the cell into the control's own buffer, cut to its size.
   void fillDisplayText(std::intptr_t itemData, int subItem, char* buffer, int bufferSize);
 

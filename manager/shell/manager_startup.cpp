@@ -10,6 +10,7 @@
 #include "manager/shell/manager_window.h"
 #include "manager/shell/tray_window.h"
 #include "manager/store/database_file.h"
+#include "manager/store/database_sync.h"
 #include "manager/store/manager_settings.h"
 #include "manager/store/manager_store.h"
 #include "manager/store/older_import.h"
@@ -42,7 +43,7 @@ void handOver(ShellPlatform& system, WindowRef runningTray) {
 void runFirstRunPath(ManagerPorts& ports, ManagerStore& store) {
   importOlderDatabase(store);
   ports.dialogs.runFirstRunWizard(store);
-  saveDatabaseOrReport(ports.files, store.settings, store.table, ports.messageBoxes);
+  saveStoreOrReport(store);
 }
 
 // The shutdown, in two parts. endSession is what must be done before the
@@ -52,10 +53,9 @@ void runFirstRunPath(ManagerPorts& ports, ManagerStore& store) {
 // meanwhile cannot load the file before this save is on disk.
 class Shutdown {
  public:
-  Shutdown(ManagerPorts& ports, const ManagerSettings& settings, LockTableView& table,
-           SectionMapping& raw, KernelHandle tableMutex, HookHostKeeper& hookHosts,
-           TrayWindow& tray)
-      : ports_(ports), settings_(settings), table_(table), raw_(raw), tableMutex_(tableMutex),
+  Shutdown(ManagerPorts& ports, ManagerStore& store, LockTableView& table, SectionMapping& raw,
+           KernelHandle tableMutex, HookHostKeeper& hookHosts, TrayWindow& tray)
+      : ports_(ports), store_(store), table_(table), raw_(raw), tableMutex_(tableMutex),
         hookHosts_(hookHosts), tray_(tray) {}
 
   void endSession() {
@@ -68,7 +68,10 @@ class Shutdown {
       TableLock lock(ports_.kernel, tableMutex_);
       endRelockPeriods(table_);
     }
-    saveDatabaseOrReport(ports_.files, settings_, table_, ports_.messageBoxes);
+    // Another session's manager may have saved since: its state is written
+    // back, not this one's older one. A newer file that could not be taken
+    // over (the table stuck) is left as it is.
+    if (takeOverSavedChanges(store_) != SyncResult::TableBusy) saveStoreOrReport(store_);
     ports_.system.deleteTrayIcon();
   }
 
@@ -93,7 +96,7 @@ class Shutdown {
 
  private:
   ManagerPorts& ports_;
-  const ManagerSettings& settings_;
+  ManagerStore& store_;
   LockTableView& table_;
   SectionMapping& raw_;
   KernelHandle tableMutex_;
@@ -141,7 +144,9 @@ int runManager(ManagerPorts& ports) {
   // A start that cannot go on says why and releases what it took so far:
   // nothing has been started yet that would need stopping.
   const auto giveUp = [&](const char* text, const char* caption, int exitCode) {
-    ports.messageBoxes.show(text, caption, kBoxOk | kBoxIconError);
+    // At logon nothing of the manager is on screen yet: the box must not
+    // open behind the other programs' windows.
+    ports.messageBoxes.show(text, caption, kBoxOk | kBoxIconError | kBoxToFront);
     table.close();
     if (raw.handle != nullptr || raw.base != nullptr) kernel.closeSection(raw);
     if (tableMutex != nullptr) kernel.closeMutex(tableMutex);
@@ -161,7 +166,7 @@ int runManager(ManagerPorts& ports) {
   std::vector<unsigned char> asideMemory(kSectionSize);
   LockTableView aside;
   aside.openOver(asideMemory.data());
-  const LoadResult loaded = loadDatabase(ports.files, settings, aside);
+  const LoadResult loaded = loadDatabase(ports.files, settings, aside, nullptr, &store.knownImage);
   if (loaded == LoadResult::Unreadable) {
     // The file still holds the user's password and locks: a first run here
     // would ask for a new system password and then write over them.
@@ -180,7 +185,12 @@ int runManager(ManagerPorts& ports) {
   ManagerWindow managerWindow(ports, store);
   HookHostKeeper hookHosts(ports.hookHost);
   TrayWindow tray(system, settings, managerWindow, ports.dialogRunner);
-  Shutdown shutdown{ports, settings, table, raw, tableMutex, hookHosts, tray};
+  Shutdown shutdown{ports, store, table, raw, tableMutex, hookHosts, tray};
+  // Every tick of the tray timer: what another session's manager saved
+  // becomes this one's state, and the lock list shows it at once.
+  tray.setTickHandler([&store, &managerWindow] {
+    if (takeOverSavedChanges(store) == SyncResult::TakenOver) managerWindow.followTable();
+  });
   // Windows may end the process as soon as the log-off message has been
   // answered: the visible part of the shutdown, the save above all, runs
   // inside it.

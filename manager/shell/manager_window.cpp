@@ -4,6 +4,7 @@
 #include "manager/shell/about_dialog.h"
 #include "manager/shell/help_pages.h"
 #include "manager/shell/password_gate.h"
+#include "manager/store/database_sync.h"
 
 namespace vk {
 
@@ -52,6 +53,7 @@ bool ManagerWindow::create() {
   }
   setToolbarForSelection(false, false, false, false);
   lockList_.fillRows();
+  rowsTakeOvers_ = store_.takeOvers;
   ports_.toolbar.show();
   ports_.frame.hide();
   ports_.frame.startRefreshTimer();
@@ -207,7 +209,22 @@ void ManagerWindow::onCommand(int commandId) {
   }
 }
 
-void ManagerWindow::onTimer() { lockList_.refreshRows(); }
+void ManagerWindow::onTimer() {
+  if (rowsFollowTable()) lockList_.refreshRows();
+}
+
+void ManagerWindow::followTable() {
+  rowsTakeOvers_ = store_.takeOvers;
+  if (!exists()) return;
+  lockList_.rebuildRows();
+  onItemChanged();
+}
+
+bool ManagerWindow::rowsFollowTable() {
+  if (store_.takeOvers == rowsTakeOvers_) return true;
+  followTable();
+  return false;
+}
 
 void ManagerWindow::onClose() { ports_.frame.hide(); }
 
@@ -227,10 +244,11 @@ void ManagerWindow::newLock() {
   newLockWizardOpen_ = true;
   ports_.dialogs.runCreateLockWizard(store_, ports_.frame.window());
   newLockWizardOpen_ = false;
-  lockList_.refreshRows();
+  if (rowsFollowTable()) lockList_.refreshRows();
 }
 
 void ManagerWindow::editLock() {
+  if (!rowsFollowTable()) return;
   const int row = ports_.list.nextSelectedRow(-1);
   if (row < 0) return;
   const std::intptr_t data = ports_.list.rowData(row);
@@ -250,11 +268,24 @@ void ManagerWindow::editLock() {
   // record being edited.
   recordsUnderEdit_.push_back(static_cast<std::int64_t>(data));
   const std::size_t slot = recordsUnderEdit_.size() - 1;
+  const LockRecord original = working;
+  const std::uint32_t takeOversBefore = store_.takeOvers;
   const bool confirmed = ports_.dialogs.runEditLockDialog(working, ports_.frame.window());
-  const std::int64_t target = recordsUnderEdit_[slot];
+  std::int64_t target = recordsUnderEdit_[slot];
   recordsUnderEdit_.erase(recordsUnderEdit_.begin() + static_cast<std::ptrdiff_t>(slot));
   if (!confirmed) return;
 
+  // Another session's save, taken over while the dialog was up, may have
+  // moved or deleted the lock: it is found again by what it was.
+  if (target >= 0 && store_.takeOvers != takeOversBefore) {
+    TableLock lock(store_.kernel, store_.tableMutex);
+    if (!lock.held()) {
+      ports_.frame.messageBox(kEditNotAppliedText, kManagerMessageCaption,
+                              kBoxOk | kBoxIconWarning);
+      return;
+    }
+    target = findSameLock(store_.table, original);
+  }
   if (target < 0) {
     ports_.frame.messageBox(kEditedLockDeletedText, kManagerMessageCaption,
                             kBoxOk | kBoxIconWarning);
@@ -267,10 +298,11 @@ void ManagerWindow::editLock() {
                             kBoxOk | kBoxIconWarning);
     return;
   }
-  lockList_.refreshRows();
+  if (rowsFollowTable()) lockList_.refreshRows();
 }
 
 void ManagerWindow::deleteLocks() {
+  if (!rowsFollowTable()) return;
   for (;;) {
     const int row = ports_.list.nextSelectedRow(-1);
     if (row < 0) break;
@@ -284,6 +316,10 @@ void ManagerWindow::deleteLocks() {
       tellTableBusy();
       break;
     }
+    // The step took over another session's save first: the other rows'
+    // indices belong to the table before it, so they are made again and
+    // the rest of the selection is left alone.
+    if (!rowsFollowTable()) return;
     ports_.list.deleteRow(row);
     if (result == StepResult::NoSuchLock) continue;  // a stale row; nothing moved
 
@@ -302,10 +338,11 @@ void ManagerWindow::deleteLocks() {
       }
     }
   }
-  lockList_.refreshRows();
+  if (rowsFollowTable()) lockList_.refreshRows();
 }
 
 void ManagerWindow::switchLocks(bool on) {
+  if (!rowsFollowTable()) return;
   bool busy = false;
   for (int row = ports_.list.nextSelectedRow(-1); row >= 0;
        row = ports_.list.nextSelectedRow(row)) {
@@ -315,9 +352,10 @@ void ManagerWindow::switchLocks(bool on) {
       busy = true;  // the rest would wait as long again
       break;
     }
+    if (!rowsFollowTable()) return;  // as in deleteLocks
   }
   if (busy) tellTableBusy();
-  lockList_.refreshRows();
+  if (rowsFollowTable()) lockList_.refreshRows();
 }
 
 void ManagerWindow::confirmExit() {

@@ -128,6 +128,10 @@ class ManagerWindow final : public FrameWindowEvents {
 
   LockListView& lockList() { return lockList_; }
 
+  // Another session's save was taken over (database_sync.h): the rows,
+  // which name records by index, are made again, and the toolbar follows.
+  void followTable();
+
  private:
   void newLock();
   void editLock();
@@ -136,6 +140,10 @@ class ManagerWindow final : public FrameWindowEvents {
   void confirmExit();
   void tellTableBusy();
   void setToolbarForSelection(bool edit, bool remove, bool unlock, bool lock);
+  // False, with the rows made again, when a save of another session was
+  // taken over since they were made: a selected row may then name another
+  // lock than it showed, and the command must not act on it.
+  bool rowsFollowTable();
 
   // Message boxes owned by the manager window, for the store's steps.
   class OwnedBoxes final : public MessageBoxes {
@@ -161,6 +169,7 @@ class ManagerWindow final : public FrameWindowEvents {
   std::vector<std::int64_t> recordsUnderEdit_;
   PasswordGate* openGate_ = nullptr;  // the password prompt while it is up
   bool newLockWizardOpen_ = false;
+  std::uint32_t rowsTakeOvers_ = 0;  // store_.takeOvers when the rows were made
 };
 
 }  // namespace vk

@@ -1,6 +1,6 @@
 #include "manager/shell/options_dialog.h"
 
-#include "manager/store/database_file.h"
+#include "manager/store/database_sync.h"
 
 namespace vk {
 
@@ -19,16 +19,18 @@ bool OptionsDialog::onCommand(DialogView& view, int id, int notifyCode) {
   if (id != kIdOk) return false;
 
   const bool startWithWindows = view.isChecked(kIdStartWithWindowsCheck);
+  // On top of what another session's manager saved meanwhile.
+  takeOverSavedChanges(store_);
   store_.settings.shutDownAtLogOff = view.isChecked(kIdShutDownAtLogOffCheck);
   // Written on every OK, so the entry always names the program running now.
   if (startWithWindows) {
     if (!startup_.setToThisProgram()) {
       view.messageBox(kStartupEntryFailedText, kOptionsCaption, kBoxOk | kBoxIconWarning);
     }
-  } else {
-    startup_.remove();
+  } else if (!startup_.remove()) {
+    view.messageBox(kStartupEntryStaysText, kOptionsCaption, kBoxOk | kBoxIconWarning);
   }
-  saveDatabaseOrReport(store_.files, store_.settings, store_.table, store_.messageBoxes);
+  saveStoreOrReport(store_);
   view.endDialog(kOptionsConfirmed);
   return true;
 }

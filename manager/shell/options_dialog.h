@@ -34,6 +34,11 @@ constexpr const char* kOptionsCaption = "Options";
 constexpr const char* kStartupEntryFailedText =
     "Vantakey could not set itself to start with Windows. Changing this setting needs "
     "administrator rights.";
+// Unchecked, but the value for every user (the installer's) could not be
+// removed without administrator rights: the program still starts.
+constexpr const char* kStartupEntryStaysText =
+    "Vantakey could not stop itself from starting with Windows. It is set to start for every "
+    "user of this computer, and changing that needs administrator rights.";
 
 class OptionsDialog final : public DialogLogic {
  public:
@@ -43,7 +48,7 @@ class OptionsDialog final : public DialogLogic {
   bool onInit(DialogView& view) override;
   // OK: ShutDownAtLogOff from 1058; the entry set (1057 checked; a failure
   // shows kStartupEntryFailedText owned by the dialog, caption "Options",
-  // warning icon) or removed (silently); the database saved (a failed save
+  // warning icon) or removed (kStartupEntryStaysText when it stays); the database saved (a failed save
   // is reported by the store); ends with 123.
   // Cancel: ends with 0, nothing changed.
   bool onCommand(DialogView& view, int id, int notifyCode) override;

@@ -76,6 +76,7 @@ bool TrayWindow::onMessage(unsigned message, std::uintptr_t wParam, std::intptr_
       return true;
     case kMessageTimer:
       if (wParam != kTrayTimerId) return false;
+      if (!sessionEnded_ && tick_) tick_();
       // After the notification area was rebuilt (the shell restarted) the icon
       // is gone and only NIM_ADD brings it back; but not once the session has
       // ended and the icon was removed on purpose.

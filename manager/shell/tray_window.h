@@ -78,6 +78,8 @@ class TrayWindow final : public TrayWindowEvents {
   // The icon's tip: "Vantakey", or what is not protected (HookHostKeeper::tip).
   const char* tip() const { return tip_.c_str(); }
   void setSessionEndHandler(std::function<void()> handler) { endSession_ = std::move(handler); }
+  // Run at every tick of timer 100 (another session's save is taken over).
+  void setTickHandler(std::function<void()> handler) { tick_ = std::move(handler); }
   // From start-up on, the hook hosts' reports (kHookHostReportMessage) go to
   // the keeper; the tip follows, and a notice it owes goes to the handler.
   // kProtectionStoppedMessage, when the keeper's host says the clean stop
@@ -105,6 +107,7 @@ class TrayWindow final : public TrayWindowEvents {
   std::string tip_ = kTrayTip;
   std::function<void()> endSession_;
   std::function<void(const char*)> notice_;
+  std::function<void()> tick_;
   bool sessionEnded_ = false;
   bool sessionNotificationsWanted_ = false;
   bool sessionNotificationsOn_ = false;

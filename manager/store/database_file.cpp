@@ -1,6 +1,7 @@
 #include "manager/store/database_file.h"
 
 #include <cstring>
+#include <utility>
 
 #include "manager/store/database_location.h"
 #include "manager/store/file_fields.h"
@@ -166,14 +167,20 @@ std::vector<unsigned char> encodeDatabase(const ManagerSettings& settings,
 }
 
 LoadResult loadDatabase(DatabaseFiles& files, ManagerSettings& settings,
-                        const LockTableView& table, DatabaseReadReport* report) {
+                        const LockTableView& table, DatabaseReadReport* report,
+                        std::vector<unsigned char>* image) {
   // The current place, or an older one to take over (database_location.h).
   const std::string path = databaseToLoad(files, kDatabaseFileName);
   // Without a folder nothing can be said about the file: it may well
   // exist, so this is no first run.
   if (path.empty()) return LoadResult::Unreadable;
   std::vector<unsigned char> contents;
-  switch (files.readFile(path.c_str(), contents)) {
+  FileRead read = files.readFile(path.c_str(), contents);
+  for (int retry = 0; read == FileRead::Failed && retry < kHeldFileRetries; ++retry) {
+    files.pauseBeforeRetry(kHeldFileRetryMs);
+    read = files.readFile(path.c_str(), contents);
+  }
+  switch (read) {
     case FileRead::Missing:
       return LoadResult::Missing;
     case FileRead::Failed:
@@ -183,6 +190,7 @@ LoadResult loadDatabase(DatabaseFiles& files, ManagerSettings& settings,
   }
   const DatabaseReadReport r = decodeDatabase(contents.data(), contents.size(), settings, table);
   if (report != nullptr) *report = r;
+  if (image != nullptr) *image = std::move(contents);
   return LoadResult::Loaded;
 }
 

@@ -68,18 +68,27 @@ DatabaseReadReport decodeDatabase(const unsigned char* data, std::size_t size,
 std::vector<unsigned char> encodeDatabase(const ManagerSettings& settings,
                                           const LockTableView& table);
 
+// A file held open for a moment (a backup program or a virus scanner looking
+// at it at logon) is read again this many times, this far apart, before it
+// counts as unreadable.
+constexpr int kHeldFileRetries = 10;
+constexpr std::uint32_t kHeldFileRetryMs = 500;
+
 enum class LoadResult {
   Loaded,      // the file was read whole and decoded (damaged parts as decodeDatabase says)
   Missing,     // there is no "vk2.dat": a first run
-  Unreadable,  // it exists but could not be opened or read whole; nothing has changed
+  Unreadable,  // it exists but could not be opened or read whole, also after
+               // kHeldFileRetries more tries; nothing has changed
 };
 
 // Reads "vk2.dat" into settings and table, from the current place or an
 // older one it is taken over from (database_location.h). Runs after resetTableHeader, with
 // an empty table. Only Missing may lead to the first-run path: an Unreadable
 // file still holds the user's password and locks.
+// image, when given, receives the bytes that were read.
 LoadResult loadDatabase(DatabaseFiles& files, ManagerSettings& settings,
-                        const LockTableView& table, DatabaseReadReport* report = nullptr);
+                        const LockTableView& table, DatabaseReadReport* report = nullptr,
+                        std::vector<unsigned char>* image = nullptr);
 
 // Replaces "vk2.dat" in the current place with the current state, making
 // its folder first when it is missing. Shows nothing: a caller that

@@ -3,6 +3,9 @@
 // builds one at start-up and hands it to the steps.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "common/lock_table.h"
 #include "manager/store/manager_settings.h"
 #include "platform/database_files.h"
@@ -37,6 +40,13 @@ struct ManagerStore {
   // counted for the manager's life; owned by the running manager. None: no
   // try waits.
   WrongGuessDelay* wrongGuesses = nullptr;
+  // The bytes of "vk2.dat" as this manager last loaded or saved them. The
+  // file is shared by the managers of every session on the machine: when it
+  // holds anything else, another one saved since (database_sync.h).
+  std::vector<unsigned char> knownImage;
+  // Counts the times another manager's save was taken over; whoever shows
+  // record indices (the lock list) compares it to notice.
+  std::uint32_t takeOvers = 0;
 };
 
 }  // namespace vk

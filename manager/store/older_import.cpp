@@ -1,5 +1,8 @@
 #include "manager/store/older_import.h"
 
+#include "manager/store/database_location.h"
+#include "manager/store/database_sync.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,6 +65,14 @@ OlderReadReport decodeOlderDatabase(const unsigned char* data, std::size_t size,
 
 bool importOlderDatabase(ManagerStore& store) {
   if (store.olderDatabaseImported) return false;
+  // Every "vk2.dat" was first saved right after an import (the first-run
+  // path imports before it saves), so one that exists holds the older
+  // file's locks already. The older file may well still be there: only an
+  // elevated program may delete it from the Windows directory. A first-run
+  // wizard that did not finish leaves a "vk2.dat" without system password,
+  // and the next start's first-run path must not append the same locks again.
+  const std::string saved = databaseToLoad(store.files, kDatabaseFileName);
+  if (!saved.empty() && store.files.pathExists(saved.c_str())) return false;
   const std::string path = databasePath(store.files, kOlderDatabaseFileName);
   if (path.empty()) return false;
   std::vector<unsigned char> contents;
@@ -69,7 +80,7 @@ bool importOlderDatabase(ManagerStore& store) {
   if (store.files.readFile(path.c_str(), contents) != FileRead::Read) return false;
   store.olderDatabaseImported = true;
   decodeOlderDatabase(contents.data(), contents.size(), store.settings, store.table);
-  if (saveDatabaseOrReport(store.files, store.settings, store.table, store.messageBoxes)) {
+  if (saveStoreOrReport(store)) {
     // A failed delete is ignored: the file is then imported again on a later
     // first-run path.
     store.files.deleteFile(path.c_str());

@@ -33,8 +33,9 @@ struct OlderReadReport {
 OlderReadReport decodeOlderDatabase(const unsigned char* data, std::size_t size,
                                     ManagerSettings& settings, const LockTableView& table);
 
-// False, with nothing changed, when there is no readable "vk.dat" or this
-// process has imported it already. Otherwise imports it, saves "vk2.dat",
+// False, with nothing changed, when there is no readable "vk.dat", this
+// process has imported it already, or a "vk2.dat" exists (it was saved after
+// an import, which it holds already). Otherwise imports it, saves "vk2.dat",
 // deletes "vk.dat" and returns true. When that save fails its message is shown
 // and "vk.dat" is kept, so its locks are not lost for the next start. Runs at
 // start-up, before the hooks exist, holding no mutex.

@@ -1,8 +1,10 @@
 #include "manager/store/table_steps.h"
 
+#include <utility>
 #include <vector>
 
 #include "manager/store/database_file.h"
+#include "manager/store/database_sync.h"
 #include "manager/store/table_operations.h"
 #include "platform/dialog_view.h"
 
@@ -15,11 +17,39 @@ namespace {
 // waits for it (writes, the flush and a virus scanner looking at the new
 // file can take seconds); only then is a failed save told to the user.
 StepResult saveAndRelease(ManagerStore& store, TableLock& lock) {
-  const std::vector<unsigned char> image = encodeDatabase(store.settings, store.table);
+  std::vector<unsigned char> image = encodeDatabase(store.settings, store.table);
   lock.unlock();
-  if (writeDatabaseImage(store.files, image)) return StepResult::Done;
+  if (writeDatabaseImage(store.files, image)) {
+    noteSavedImage(store, std::move(image));
+    return StepResult::Done;
+  }
   reportSaveFailure(store.messageBoxes);
   return StepResult::NotSaved;
+}
+
+// A change that is saved is applied on top of what another session's manager
+// saved meanwhile (database_sync.h). The file is read before the mutex is
+// taken; what it held is taken over under it.
+struct NewerDatabase {
+  explicit NewerDatabase(ManagerStore& store) : found(readNewerDatabase(store, image)) {}
+  std::vector<unsigned char> image;
+  bool found;
+};
+
+// With the mutex held: takes the newer file over. index, when given, names a
+// record as the list showed it; it follows that lock to its place in the new
+// table. False when that lock is not in the new table.
+bool takeOverFirst(ManagerStore& store, const NewerDatabase& newer, std::uint32_t* index) {
+  if (!newer.found) return true;
+  LockRecord definition = {};
+  const bool named = index != nullptr && store.table.isOpen() &&
+                     *index < store.table.usableRecordCount();
+  if (named) definition = store.table.record(*index).copy();
+  if (!takeOverDatabase(store, newer.image) || !named) return true;
+  const std::int32_t now = findSameLock(store.table, definition);
+  if (now < 0) return false;
+  *index = static_cast<std::uint32_t>(now);
+  return true;
 }
 
 }  // namespace
@@ -37,8 +67,10 @@ StepResult newLockStep(ManagerStore& store, MessageBoxes& windowBoxes) {
 }
 
 StepResult appendLockStep(ManagerStore& store, const LockRecord& pending) {
+  const NewerDatabase newer(store);
   TableLock lock(store.kernel, store.tableMutex);
   if (!lock.held()) return StepResult::TableBusy;
+  takeOverFirst(store, newer, nullptr);
   if (!store.table.isOpen() || store.table.recordCount() >= kManagerLockLimit) {
     return StepResult::TableFull;
   }
@@ -50,15 +82,19 @@ StepResult appendLockStep(ManagerStore& store, const LockRecord& pending) {
 }
 
 StepResult deleteLockStep(ManagerStore& store, std::uint32_t index) {
+  const NewerDatabase newer(store);
   TableLock lock(store.kernel, store.tableMutex);
   if (!lock.held()) return StepResult::TableBusy;
+  if (!takeOverFirst(store, newer, &index)) return StepResult::NoSuchLock;
   if (!removeLock(store.table, index)) return StepResult::NoSuchLock;
   return saveAndRelease(store, lock);
 }
 
 StepResult switchLockStep(ManagerStore& store, std::uint32_t index, bool on) {
+  const NewerDatabase newer(store);
   TableLock lock(store.kernel, store.tableMutex);
   if (!lock.held()) return StepResult::TableBusy;
+  if (!takeOverFirst(store, newer, &index)) return StepResult::NoSuchLock;
   const bool changed = on ? switchLockOn(store.table, index) : switchLockOff(store.table, index);
   if (!changed) return StepResult::NoSuchLock;
   return saveAndRelease(store, lock);
@@ -79,8 +115,10 @@ StepResult copyLockSettingsStep(ManagerStore& store, std::uint32_t index, LockRe
 
 StepResult replaceLockSettingsStep(ManagerStore& store, std::uint32_t index,
                                    const LockRecord& working) {
+  const NewerDatabase newer(store);
   TableLock lock(store.kernel, store.tableMutex);
   if (!lock.held()) return StepResult::TableBusy;
+  if (!takeOverFirst(store, newer, &index)) return StepResult::NoSuchLock;
   if (!replaceLockSettings(store.table, index, working)) return StepResult::NoSuchLock;
   return saveAndRelease(store, lock);
 }

@@ -5,6 +5,10 @@
 // come, only after the mutex is released: every window activation on the
 // desktop waits for it.
 //
+// The steps that save first take over what another session's manager saved
+// since (database_sync.h); an index then follows its lock to where it is in
+// the new table, and a lock that the other manager deleted is NoSuchLock.
+//
 // A wait that runs out skips the step: records are never changed without the
 // mutex, since the hook library would race with the change. The step then
 // returns TableBusy and changes nothing; the caller tells the user.

@@ -5,6 +5,7 @@
 #include "manager/shell/about_dialog.h"
 #include "manager/shell/manager_ports.h"
 #include "manager/shell/manager_startup.h"
+#include "manager/shell/startup_places.h"
 #include "manager/shell/manager_window.h"
 #include "manager/shell/password_gate.h"
 #include "manager/shell/tray_window.h"
@@ -52,7 +53,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     vk::win32::Win32MessageBoxes boxes;
     vk::win32::Win32DialogRunner dialogRunner(instance);
     vk::win32::Win32WizardRunner wizards(instance);
-    vk::win32::Win32StartupEntry startup;
+    vk::win32::Win32RunValue machineRunValue(vk::win32::Win32RunValue::Place::Machine);
+    vk::win32::Win32RunValue userRunValue(vk::win32::Win32RunValue::Place::CurrentUser);
+    vk::StartupPlaces startup(machineRunValue, userRunValue);
     vk::PasswordDialogs passwordDialogs(wizards, dialogRunner, startup);
     vk::win32::Win32WindowPicker picker;
     vk::win32::Win32Shell shell;

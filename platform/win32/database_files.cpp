@@ -109,7 +109,7 @@ FileRead Win32DatabaseFiles::readFile(const char* path, std::vector<unsigned cha
 
 bool Win32DatabaseFiles::replaceFile(const char* path, const unsigned char* data,
                                      std::size_t size) {
-  const std::string temporary = std::string(path) + ".tmp";
+  const std::string temporary = temporaryPathBeside(path, ::GetCurrentProcessId());
   UniqueFile file(::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
@@ -123,6 +123,8 @@ bool Win32DatabaseFiles::replaceFile(const char* path, const unsigned char* data
 }
 
 bool Win32DatabaseFiles::deleteFile(const char* path) { return ::DeleteFileA(path) != 0; }
+
+void Win32DatabaseFiles::pauseBeforeRetry(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
 
 }  // namespace win32
 }  // namespace vk

@@ -19,12 +19,13 @@ class Win32DatabaseFiles final : public DatabaseFiles {
   // Users modify, inherited by the files (see common/access_lists.h).
   bool makeSharedFolder(const char* path) override;
   FileRead readFile(const char* path, std::vector<unsigned char>& contents) override;
-  // Writes "<path>.tmp" beside the file with checked writes, flushes it to the
+  // Writes "<path>.<pid>.tmp" beside the file with checked writes, flushes it to the
   // disk, checks the close, then moves it over path in one step
   // (MoveFileExA with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). On
   // any failure the temporary file is deleted and path is left as it was.
   bool replaceFile(const char* path, const unsigned char* data, std::size_t size) override;
   bool deleteFile(const char* path) override;
+  void pauseBeforeRetry(std::uint32_t milliseconds) override;
 };
 
 }  // namespace win32

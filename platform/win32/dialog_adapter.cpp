@@ -1,5 +1,7 @@
 #include "platform/win32/dialog_adapter.h"
 
+#include "platform/window_system.h"
+
 #include <commctrl.h>
 
 #include <cstdint>
@@ -89,6 +91,10 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
     binding->view.attach(dialog);
     ::SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(binding));
     if (binding->propertyName != nullptr) ::SetPropA(dialog, binding->propertyName, binding->propertyValue);
+    // The hook library sends its challenge only to windows with this mark.
+    if (binding->logic.answersChallenge()) {
+      ::SetPropA(dialog, kChallengeMarkProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
+    }
     return handled(binding->logic.onInit(binding->view));
   }
 
@@ -111,6 +117,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
       // The last message of the window: the logic and the property owner may
       // be gone right after it.
       if (binding->propertyName != nullptr) ::RemovePropA(dialog, binding->propertyName);
+      ::RemovePropA(dialog, kChallengeMarkProperty);
       ::SetWindowLongPtrA(dialog, DWLP_USER, 0);
       binding->view.attach(nullptr);
       return FALSE;

@@ -14,24 +14,42 @@ constexpr const char* kRunKeyPath = "Software\\Microsoft\\Windows\\CurrentVersio
 constexpr const char* kValueName = "vk";
 constexpr DWORD kPathBufferSize = 1000;
 
-// Full access, opened for each call: a user without administrator rights
-// cannot open it, and every operation then fails quietly.
-UniqueKey openRunKey() {
+HKEY rootOf(Win32RunValue::Place place) {
+  return place == Win32RunValue::Place::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+// Only the rights each call needs: reading the machine's key is open to
+// every user, writing it needs elevation (KEY_ALL_ACCESS would refuse even
+// the reading to a program that is not elevated).
+UniqueKey openRunKey(Win32RunValue::Place place, REGSAM access) {
   HKEY key = nullptr;
-  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKeyPath, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return UniqueKey();
+  if (::RegOpenKeyExA(rootOf(place), kRunKeyPath, 0, access, &key) != ERROR_SUCCESS) {
+    return UniqueKey();
+  }
   return UniqueKey(key);
 }
 
 }  // namespace
 
-bool Win32StartupEntry::exists() {
-  UniqueKey key = openRunKey();
+bool Win32RunValue::holds() {
+  UniqueKey key = openRunKey(place_, KEY_QUERY_VALUE);
   if (!key) return false;
-  return ::RegQueryValueExA(key.get(), kValueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  return ::RegQueryValueExA(key.get(), kValueName, nullptr, nullptr, nullptr, nullptr) ==
+         ERROR_SUCCESS;
 }
 
-bool Win32StartupEntry::setToThisProgram() {
-  UniqueKey key = openRunKey();
+bool Win32RunValue::write() {
+  UniqueKey key;
+  if (place_ == Place::Machine) {
+    key = openRunKey(place_, KEY_SET_VALUE);
+  } else {
+    // A new profile may not have the user's Run key yet.
+    HKEY created = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, kRunKeyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                          &created, nullptr) == ERROR_SUCCESS) {
+      key = UniqueKey(created);
+    }
+  }
   if (!key) return false;
   char path[kPathBufferSize] = {};
   const DWORD length = ::GetModuleFileNameA(nullptr, path, kPathBufferSize);
@@ -41,10 +59,12 @@ bool Win32StartupEntry::setToThisProgram() {
                           static_cast<DWORD>(std::strlen(path) + 1)) == ERROR_SUCCESS;
 }
 
-bool Win32StartupEntry::remove() {
-  UniqueKey key = openRunKey();
+bool Win32RunValue::erase() {
+  if (!holds()) return true;
+  UniqueKey key = openRunKey(place_, KEY_SET_VALUE);
   if (!key) return false;
-  return ::RegDeleteValueA(key.get(), kValueName) == ERROR_SUCCESS;
+  const LSTATUS status = ::RegDeleteValueA(key.get(), kValueName);
+  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace win32

@@ -1,6 +1,6 @@
-// StartupEntry on Win32: the value "vk" under HKEY_LOCAL_MACHINE
-// "Software\Microsoft\Windows\CurrentVersion\Run", which makes Windows start
-// the program it names at every logon.
+// RunValue on Win32: the value "vk" under "Software\Microsoft\Windows\CurrentVersion\Run"
+// of HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER, which makes Windows start the
+// program it names at every logon (for every user, or for this one).
 #pragma once
 
 #include "platform/startup_entry.h"
@@ -8,11 +8,17 @@
 namespace vk {
 namespace win32 {
 
-class Win32StartupEntry final : public StartupEntry {
+class Win32RunValue final : public RunValue {
  public:
-  bool exists() override;
-  bool setToThisProgram() override;
-  bool remove() override;
+  enum class Place { Machine, CurrentUser };
+  explicit Win32RunValue(Place place) : place_(place) {}
+
+  bool holds() override;
+  bool write() override;
+  bool erase() override;
+
+ private:
+  Place place_;
 };
 
 }  // namespace win32

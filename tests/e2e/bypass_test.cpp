@@ -732,7 +732,8 @@ TEST_F(BypassTest, ChallengeAnsweredByGuessingDoesNotLetTheWindowPass) {
 }
 
 // The challenge only tells the system's own dialogs from windows that do not
-// know it: an application that computes the answer passes as one of them.
+// know it: an application that carries their mark and computes the answer
+// passes as one of them.
 TEST_F(BypassTest, KnownLimit_AWindowThatComputesTheChallengeAnswerPasses) {
   writeDatabase({lockOn(kLockedTitle)});
   startManager();

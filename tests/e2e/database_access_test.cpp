@@ -47,6 +47,9 @@ TEST_F(DatabaseAccessTest, AFileHeldOpenByAnotherProcessIsNeitherSetUpAnewNorOve
   ASSERT_NE(box, nullptr) << "no message about the unreadable database; windows: "
                           << e2e::describeWindowsOf(manager_.id());
   e2e::screenshot(box, "database_held_open");
+  // MB_SETFOREGROUND; MB_TOPMOST's WS_EX_TOPMOST Wine 8 does not give the box.
+  EXPECT_TRUE(e2e::waitUntil([&] { return ::GetForegroundWindow() == box; }, e2e::kSettleMs))
+      << "the message opens behind other windows";
   EXPECT_EQ(e2e::findWindow(manager_.id(), e2e::kDialogClass, e2e::kWelcomeCaption), nullptr)
       << "the first-run wizard asks for a new system password";
   EXPECT_EQ(e2e::trayWindowCount(), 0);
@@ -61,7 +64,7 @@ TEST_F(DatabaseAccessTest, AFileHeldOpenByAnotherProcessIsNeitherSetUpAnewNorOve
   std::vector<unsigned char> after;
   ASSERT_TRUE(e2e::readWholeFile(databasePath_, after));
   EXPECT_EQ(after, before) << "the database changed";
-  EXPECT_EQ(::GetFileAttributesA((databasePath_ + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES)
+  EXPECT_EQ(::GetFileAttributesA((databasePath_ + "." + std::to_string(manager_.id()) + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES)
       << "a temporary file was left behind";
 }
 
@@ -78,7 +81,7 @@ TEST_F(DatabaseAccessTest, AFailedSaveDisablesTheManagerWhileItsMessageIsUp) {
   ASSERT_TRUE(e2e::waitUntil([&] { return ::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0) == 3; }, e2e::kSettleMs));
 
   // A directory where the save writes its new file: every save fails.
-  const std::string blocker = databasePath_ + ".tmp";
+  const std::string blocker = databasePath_ + "." + std::to_string(manager_.id()) + ".tmp";
   ASSERT_TRUE(::CreateDirectoryA(blocker.c_str(), nullptr));
   struct Cleanup {
     std::string path;

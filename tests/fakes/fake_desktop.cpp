@@ -113,10 +113,18 @@ WindowRef FakeDesktop::owner(WindowRef window) {
   return it == windows_.end() ? kNoWindow : it->second.owner;
 }
 
-bool FakeDesktop::otherBitness(WindowRef window) {
-  watch("otherBitness");
+bool FakeDesktop::onCallingThread(WindowRef window) {
+  watch("onCallingThread");
   auto it = windows_.find(window);
-  return it != windows_.end() && it->second.otherProcess && it->second.otherBitness;
+  return it != windows_.end() && !it->second.otherProcess && !it->second.otherThread;
+}
+
+Bitness FakeDesktop::bitness(WindowRef window) {
+  watch("bitness");
+  auto it = windows_.find(window);
+  if (it == windows_.end() || !it->second.otherProcess) return Bitness::Same;
+  if (it->second.bitnessUnknown) return Bitness::Unknown;
+  return it->second.otherBitness ? Bitness::Other : Bitness::Same;
 }
 
 bool FakeDesktop::isChild(WindowRef window) {
@@ -153,6 +161,16 @@ void FakeDesktop::className(WindowRef window, char* buffer, int bufferLength) {
   watch("className");
   auto it = windows_.find(window);
   copyText(it == windows_.end() ? std::string() : it->second.className, buffer, bufferLength);
+}
+
+bool FakeDesktop::carriesChallengeMark(WindowRef window) {
+  watch("carriesChallengeMark");
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return false;
+  const FakeWindow& w = it->second;
+  if (w.dialog != nullptr) return w.dialog->answersChallenge();
+  return w.challengeMark || w.answersChallenge || w.answersWrongly || w.challengeSendFails ||
+         static_cast<bool>(w.whenChallenged);
 }
 
 bool FakeDesktop::challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) {

@@ -52,8 +52,12 @@ struct FakeWindow {
   // other bitness.
   bool otherProcess = false;
   bool otherBitness = false;
-  // Made by another thread of the same process.
+  // Carries the system's challenge mark without answering (an impostor).
+  // Windows that answer, or pretend to, carry it as well.
+  bool challengeMark = false;
+  // Belongs to another thread of the calling process.
   bool otherThread = false;
+  bool bitnessUnknown = false;  // its process cannot be opened
   int closeRequests = 0;
   std::vector<WindowCommand> commands;
   // What thumbnails show: true while only the icon; and how often the gate
@@ -183,7 +187,9 @@ class FakeDesktop : public WindowSystem {
   bool isVisible(WindowRef window) override;
   bool isMinimized(WindowRef window) override;
   WindowRef owner(WindowRef window) override;
-  bool otherBitness(WindowRef window) override;
+  Bitness bitness(WindowRef window) override;
+  bool onCallingThread(WindowRef window) override;
+  bool carriesChallengeMark(WindowRef window) override;
   void title(WindowRef window, char* buffer, int bufferLength) override;
   void className(WindowRef window, char* buffer, int bufferLength) override;
   bool challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) override;

@@ -112,7 +112,9 @@ void FakeKernel::closeMutex(KernelHandle h) {
   const std::string name = handle->name;
   handles_.erase(h);
   Mutex& m = mutexes_.at(name);
-  if (m.ourOwnership > 0) ++closesWhileOwned_;
+  // Ownership is the thread's, not the handle's: closing one of several
+  // handles loses nothing; closing the last one leaves the mutex owned.
+  if (m.ourOwnership > 0 && m.ourHandles == 1) ++closesWhileOwned_;
   --m.ourHandles;
   dropIfUnused(name);
 }

@@ -73,8 +73,10 @@ class FakeKernel : public KernelObjects {
   int openHandles() const { return static_cast<int>(handles_.size()); }
   // Calls with a handle that was never given out or already closed.
   int badHandleUses() const { return badHandleUses_; }
-  // Handles closed while our thread still owned the mutex: the mutex stays
-  // owned (and later comes back abandoned) if anyone else has it open.
+  // Last handles of ours closed while our thread still owned the mutex: the
+  // mutex stays owned (and later comes back abandoned) if anyone else has it
+  // open. (Closing one of several handles is harmless: ownership belongs to
+  // the thread.)
   int closesWhileOwned() const { return closesWhileOwned_; }
 
   // Runs at the start of every wait: another process acting just before the

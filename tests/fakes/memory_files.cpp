@@ -52,7 +52,7 @@ FileRead MemoryFiles::readFile(const char* path, Bytes& contents) {
 bool MemoryFiles::replaceFile(const char* path, const unsigned char* data, std::size_t size) {
   ++replaceCalls;
   if (onReplace) onReplace(path);
-  const std::string temporary = std::string(path) + ".tmp";
+  const std::string temporary = temporaryPathBeside(path, processId);
   log.push_back("create " + temporary);
   if (createFails) return false;
   const std::size_t slash = temporary.rfind('\\');
@@ -100,6 +100,11 @@ std::string MemoryFiles::dataPathOf(const char* name) const {
 
 std::string MemoryFiles::virtualStorePathOf(const char* name) const {
   return localAppDataDir + "\\VirtualStore" + pathOf(name).substr(2);
+}
+
+void MemoryFiles::pauseBeforeRetry(std::uint32_t milliseconds) {
+  pausedMs += milliseconds;
+  if (onPause) onPause();
 }
 
 }  // namespace fakes

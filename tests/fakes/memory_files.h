@@ -1,7 +1,7 @@
 // DatabaseFiles in memory: a map from full path to bytes, a settable Windows
 // directory, and switches that make one step of a save fail the way a real
 // disk does (no access, full disk, failing close, failing replace). A save
-// goes through the same steps as the Win32 adapter: new file "<path>.tmp",
+// goes through the same steps as the Win32 adapter: new file "<path>.<pid>.tmp",
 // writes, close, replace; on failure the temporary file is removed.
 #pragma once
 
@@ -29,8 +29,11 @@ class MemoryFiles : public DatabaseFiles {
   FileRead readFile(const char* path, Bytes& contents) override;
   bool replaceFile(const char* path, const unsigned char* data, std::size_t size) override;
   bool deleteFile(const char* path) override;
+  // Adds to pausedMs, then runs onPause (a test may let go of a held file).
+  void pauseBeforeRetry(std::uint32_t milliseconds) override;
 
   // State.
+  std::uint32_t processId = 4242;  // names the temporary file of a save
   std::string windowsDir = "C:\\WINDOWS";
   bool windowsDirFails = false;
   std::string programDataDir = "C:\\ProgramData";
@@ -66,6 +69,8 @@ class MemoryFiles : public DatabaseFiles {
   // Every operation as "<verb> <path>": read, create, write, close, replace,
   // remove (a temporary file dropped after a failure), delete, make folder.
   std::vector<std::string> log;
+  std::uint32_t pausedMs = 0;
+  std::function<void()> onPause;
   int replaceCalls = 0;
 
   bool exists(const std::string& path) const { return files.count(path) != 0; }

@@ -8,6 +8,8 @@
 //   itself, with a guess: zero, one, accepted (12345), wparam, lparam,
 //   product (wParam * lParam), sum (wParam + lParam), or formula (the right
 //   answer, as an application that knows how it is computed would give it).
+//   The window then also carries the mark that the lock library sends its
+//   challenge to.
 // Posted requests (from the test):
 //   kRetitleRequest  -> SetWindowTextA on its own window with the --retitle text
 //   kActivateRequest -> SetForegroundWindow on its own window
@@ -196,6 +198,10 @@ int main(int argc, char** argv) {
   HWND w = ::CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, 120, 120, 420, 280, nullptr, nullptr,
                              instance, nullptr);
   if (w == nullptr) return 4;
+  // The lock library challenges only windows that carry the mark of the
+  // system's own password dialogs; an application that means to answer
+  // copies it (the property "Vantakey.challenge").
+  if (gGuess != Guess::None) ::SetPropA(w, "Vantakey.challenge", reinterpret_cast<HANDLE>(1));
   if (!hidden) {
     ::ShowWindow(w, SW_SHOWNORMAL);
     ::UpdateWindow(w);

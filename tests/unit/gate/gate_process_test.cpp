@@ -88,6 +88,7 @@ TEST_F(GateTest, ATimeOutInTheCheckHoldsAMatchingWindowBackAndChangesNothing) {
   const LockRecord before = record(i).copy();
   kernel.setTimingOut(kTableMutexName, true);
   const WindowRef w = desk.addWindow("Payroll");
+  desk.window(w).challengeMark = true;
 
   EXPECT_EQ(activate(w), Verdict::HoldBack);
   EXPECT_EQ(commands(w), (Commands{Minimize}));

@@ -159,15 +159,42 @@ TEST_F(GateTest, AStaleClaimOnAnOpenLockIsClearedAsTheWindowPasses) {
   EXPECT_EQ(record(i).claimTag(), 0);
 }
 
-TEST_F(GateTest, AClaimOfAnotherThreadOfThisProcessIsBusyWithoutAskingTheMarker) {
+// A claim of another thread of this process: that thread owns the marker (the
+// fake's "other owner") while its prompt is up. When the thread ends inside
+// the prompt and the process lives on, the marker comes back abandoned: the
+// lock is free again here, and the tag is forgotten.
+class ClaimOfAnotherThread : public GateTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClaimOfAnotherThread, LastsAsLongAsThatThread) {
+  const bool threadEnded = GetParam();
   const std::uint32_t i = addLock({"Payroll"});
   leaveForeignClaim(i, 321);
-  ASSERT_TRUE(gate.claims.add(321));  // that thread's prompt is up
+  ASSERT_TRUE(gate.claims.add(321));
+  const std::string marker = markerName(321);
+  kernel.otherProcessOwns(marker);
+  if (threadEnded) {
+    kernel.otherProcessOpens(marker);  // the process's handle stays open
+    kernel.ownerProcessDies(marker);
+  }
   const WindowRef w = desk.addWindow("Payroll");
-  EXPECT_EQ(activate(w), Verdict::HoldBack);
-  EXPECT_EQ(record(i).promptBusy(), 1);
-  EXPECT_EQ(kernel.waitCount(markerName(321)), 0);
+  desk.user.entersPassword("secret");
+  if (threadEnded) {
+    EXPECT_EQ(activate(w), Verdict::Pass);
+    EXPECT_EQ(desk.prompts.size(), 1u);
+    EXPECT_FALSE(gate.claims.contains(321));
+  } else {
+    EXPECT_EQ(activate(w), Verdict::HoldBack);
+    EXPECT_TRUE(desk.prompts.empty());
+    EXPECT_EQ(record(i).promptBusy(), 1);
+    EXPECT_TRUE(gate.claims.contains(321));
+  }
+  EXPECT_EQ(kernel.ourOwnership(marker), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Gate, ClaimOfAnotherThread, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "ThreadEndedInsideThePrompt" : "Prompting");
+                         });
 
 // --- records that move or vanish during the prompt -----------------------------------
 

@@ -176,6 +176,7 @@ TEST_F(GateTest, AnOpenLockEndsTheScan) {
   const std::uint32_t b = addLock({"Report", "", nullptr});  // would deny at once
   record(a).setUnlockedAt(desk.clock - 5);
   const WindowRef w = desk.addWindow("Report");
+  desk.window(w).challengeMark = true;  // shows the one challenge of the check
 
   EXPECT_EQ(activate(w), Verdict::Pass);
   EXPECT_TRUE(commands(w).empty());
@@ -471,6 +472,7 @@ class HookEntries : public GateTest, public ::testing::WithParamInterface<HookCa
 TEST_P(HookEntries, OnlyActivationAndSetTextAreChecked) {
   addLock({"Payroll", "", nullptr});  // holds back every matching window
   const WindowRef w = desk.addWindow("Payroll");
+  desk.window(w).challengeMark = true;  // a challenge shows that the check ran
   const HookCase& c = GetParam();
   const Verdict v = c.cbt ? cbtHookVerdict(gate, desk, c.code, w)
                           : callWndRetVerdict(gate, desk, c.code, c.message, w);
@@ -518,26 +520,49 @@ struct ForeignWindowCase {
 
 // A hook of the other bitness is run on the thread that installed it: the
 // library of the window's own bitness guards the window, so the call is
-// passed on untouched, whatever the lock says.
-TEST_F(GateTest, AWindowOfTheOtherBitnessIsPassedOnUntouched) {
+// passed on untouched, whatever the lock says. So is a window whose process
+// cannot be opened to ask (an elevated one, another user's): it may be of
+// the other bitness, and a wait on the table there would stall every such
+// program behind it.
+TEST_F(GateTest, AWindowOfTheOtherOrAnUnknownBitnessIsPassedOnUntouched) {
   addLock({"Payroll", "", nullptr});  // holds back every matching window at once
-  const WindowRef w = desk.addWindow("Payroll");
-  desk.window(w).otherProcess = true;
-  desk.window(w).otherBitness = true;
-  EXPECT_EQ(cbtHookVerdict(gate, desk, kCbtActivate, w), Verdict::Pass);
-  EXPECT_EQ(callWndRetVerdict(gate, desk, 0, kMessageSetText, w), Verdict::Pass);
-  EXPECT_TRUE(desk.challenges.empty());
-  EXPECT_EQ(kernel.totalWaits(), 0);
-  EXPECT_TRUE(commands(w).empty());
+  for (const bool unknown : {false, true}) {
+    SCOPED_TRACE(unknown ? "unknown" : "other");
+    desk.challenges.clear();
+    const WindowRef w = desk.addWindow("Payroll");
+    desk.window(w).otherProcess = true;
+    desk.window(w).otherBitness = !unknown;
+    desk.window(w).bitnessUnknown = unknown;
+    EXPECT_EQ(cbtHookVerdict(gate, desk, kCbtActivate, w), Verdict::Pass);
+    EXPECT_EQ(callWndRetVerdict(gate, desk, 0, kMessageSetText, w), Verdict::Pass);
+    EXPECT_TRUE(desk.challenges.empty());
+    EXPECT_EQ(kernel.totalWaits(), 0);
+    EXPECT_TRUE(commands(w).empty());
+  }
 }
 
 class WindowsOfAnotherProcess : public GateTest,
-                                public ::testing::WithParamInterface<ForeignWindowCase> {};
+                                public ::testing::WithParamInterface<ForeignWindowCase> {
+ protected:
+  void expectDecidedButNeverActedOn(bool sameProcessOtherThread);
+};
 
 TEST_P(WindowsOfAnotherProcess, AreDecidedButNeverActedOn) {
+  expectDecidedButNeverActedOn(false);
+}
+
+// A window of another thread of this process is hidden, restored and
+// prompted for by the library on its own thread; from here that would be a
+// cross-thread call, and the prompt's modal loop would run on the wrong thread.
+TEST_P(WindowsOfAnotherProcess, SoAreWindowsOfAnotherThreadOfThisProcess) {
+  expectDecidedButNeverActedOn(true);
+}
+
+void WindowsOfAnotherProcess::expectDecidedButNeverActedOn(bool sameProcessOtherThread) {
   const std::uint32_t i = addLock({"Payroll", "", "secret"});
   const WindowRef w = desk.addWindow("Payroll");
-  desk.window(w).otherProcess = true;
+  desk.window(w).otherProcess = !sameProcessOtherThread;
+  desk.window(w).otherThread = sameProcessOtherThread;
   GetParam().arrange(*this, i, w);
   const std::uint8_t busyBefore = record(i).promptBusy();
   const int handlesBefore = kernel.openHandles();
@@ -593,6 +618,7 @@ TEST_F(GateTest, ANonMatchingWindowTakesNoMutex) {
 
 struct CaptureCase {
   const char* name;
+  std::string windowTitle;
   std::string recordTitle;
   bool wildcard;
   Verdict verdict;
@@ -600,19 +626,27 @@ struct CaptureCase {
 
 class TitleCapture : public GateTest, public ::testing::WithParamInterface<CaptureCase> {};
 
-TEST_P(TitleCapture, OnlyTheFirst254CharactersTakePart) {
+// Stored titles have up to 255 characters; the first 256 of a window's title
+// take part, so a longer title never passes for an equal one.
+TEST_P(TitleCapture, TheFirst256CharactersTakePart) {
   const CaptureCase& c = GetParam();
   addLock({c.recordTitle, "", nullptr, c.wildcard});
-  const WindowRef w = desk.addWindow(std::string(254, 'x') + "yz" + std::string(44, 'x'));
+  const WindowRef w = desk.addWindow(c.windowTitle);
   EXPECT_EQ(activate(w), c.verdict);
 }
 
+const std::string kTitle255 = std::string(254, 'x') + "y";
+const std::string kTitle300 = std::string(255, 'x') + "y" + std::string(44, 'x');
+
 INSTANTIATE_TEST_SUITE_P(
     Gate, TitleCapture,
-    ::testing::Values(CaptureCase{"Exact254", std::string(254, 'X'), false, Verdict::HoldBack},
-                      CaptureCase{"Exact255", std::string(254, 'x') + "y", false, Verdict::Pass},
-                      CaptureCase{"PatternEndingAt254", "x*x", true, Verdict::HoldBack},
-                      CaptureCase{"PatternNeedingChar255", "*y*", true, Verdict::Pass}),
+    ::testing::Values(
+        CaptureCase{"Exact255", kTitle255, std::string(254, 'X') + "Y", false, Verdict::HoldBack},
+        CaptureCase{"Exact255OfAWindowWith256", kTitle255 + "z", kTitle255, false, Verdict::Pass},
+        CaptureCase{"Exact255OfALongerTitle", kTitle300, std::string(255, 'x'), false,
+                    Verdict::Pass},
+        CaptureCase{"PatternEndingAt256", kTitle300, "x*y", true, Verdict::HoldBack},
+        CaptureCase{"PatternNeedingChar257", kTitle300, "*yx", true, Verdict::Pass}),
     [](const ::testing::TestParamInfo<CaptureCase>& p) { return std::string(p.param.name); });
 
 TEST_F(GateTest, ThePromptGetsTheCutTitleAndClassTakesPart) {
@@ -622,8 +656,8 @@ TEST_F(GateTest, ThePromptGetsTheCutTitleAndClassTakesPart) {
   desk.user.pressesCancel();
   EXPECT_EQ(activate(w), Verdict::HoldBack);
   ASSERT_EQ(desk.prompts.size(), 1u);
-  EXPECT_EQ(desk.prompts[0].title, std::string(254, 'q'));
-  EXPECT_EQ(desk.prompts[0].caption, std::string(254, 'q'));
+  EXPECT_EQ(desk.prompts[0].title, std::string(256, 'q'));
+  EXPECT_EQ(desk.prompts[0].caption, std::string(256, 'q'));
   EXPECT_EQ(activate(other), Verdict::Pass);
 }
 
@@ -710,32 +744,38 @@ INSTANTIATE_TEST_SUITE_P(Gate, PromptBoxes,
 struct OwnerCase {
   const char* name;
   int levelsBelow;     // owners between the window and the top of its chain
-  bool topAnswers;     // the top of the chain answers the challenge
+  bool topMarked;      // the top of the chain carries the system's challenge mark
+  bool topAnswers;     // and answers the challenge
   Verdict verdict;
 };
 
 class OwnerChains : public GateTest, public ::testing::WithParamInterface<OwnerCase> {};
 
+// Only windows with the mark are sent the challenge: the owned windows on the
+// way (the application's own, matching the lock) and an unmarked top never
+// get a message that is private to their class.
 TEST_P(OwnerChains, AWindowOwnedByAnAnsweringDialogPasses) {
   const OwnerCase& c = GetParam();
   addLock({"Payroll", "", nullptr});  // holds back every matching window at once
   WindowRef w = desk.addWindow("Vantakey");
+  const WindowRef top = w;
+  desk.window(w).challengeMark = c.topMarked;
   desk.window(w).answersChallenge = c.topAnswers;
   for (int k = 0; k < c.levelsBelow; ++k) w = desk.addOwnedWindow("Payroll", w);
 
   EXPECT_EQ(activate(w), c.verdict);
-  EXPECT_EQ(desk.challenges.size(), static_cast<std::size_t>(c.levelsBelow) + 1u);
+  for (const auto& sent : desk.challenges) EXPECT_EQ(sent.window, top) << "an unmarked window was sent 1046";
+  EXPECT_EQ(desk.challenges.size(), c.topMarked || c.topAnswers ? 1u : 0u);
   EXPECT_EQ(commands(w).empty(), c.verdict == Verdict::Pass);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gate, OwnerChains,
-                         ::testing::Values(OwnerCase{"OwnedByTheGate", 1, true, Verdict::Pass},
-                                           OwnerCase{"TwoStepsBelowTheGate", 2, true, Verdict::Pass},
-                                           OwnerCase{"OwnerDoesNotAnswer", 1, false, Verdict::HoldBack},
-                                           OwnerCase{"ChainDoesNotAnswer", 3, false, Verdict::HoldBack}),
-                         [](const ::testing::TestParamInfo<OwnerCase>& p) {
-                           return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Gate, OwnerChains,
+    ::testing::Values(OwnerCase{"OwnedByTheGate", 1, true, true, Verdict::Pass},
+                      OwnerCase{"TwoStepsBelowTheGate", 2, true, true, Verdict::Pass},
+                      OwnerCase{"MarkedOwnerDoesNotAnswer", 1, true, false, Verdict::HoldBack},
+                      OwnerCase{"UnmarkedChain", 3, false, false, Verdict::HoldBack}),
+    [](const ::testing::TestParamInfo<OwnerCase>& p) { return std::string(p.param.name); });
 
 // Owners cannot form a cycle on Windows; should one be reported, the walk
 // still ends.
@@ -784,6 +824,8 @@ TEST_F(GateTest, TheChallengeDrawsTheRuntimeGeneratorsValuesSeededWithTheTime) {
   addLock({"Payroll", "", nullptr});
   const WindowRef owner = desk.addWindow("Payroll Tools");
   const WindowRef w = desk.addOwnedWindow("Payroll", owner);
+  desk.window(owner).challengeMark = true;
+  desk.window(w).challengeMark = true;
   desk.clock = 1;
   activate(w);
   ASSERT_EQ(desk.challenges.size(), 2u);
@@ -805,7 +847,9 @@ TEST_F(GateTest, AZeroDrawIsNeverSentTheNextDrawIs) {
 
   addLock({"Payroll", "", nullptr});
   desk.clock = t;
-  activate(desk.addWindow("Payroll"));
+  const WindowRef w = desk.addWindow("Payroll");
+  desk.window(w).challengeMark = true;
+  activate(w);
   ASSERT_EQ(desk.challenges.size(), 1u);
   EXPECT_EQ(desk.challenges[0].r, static_cast<std::uint32_t>(second));
 }
@@ -820,7 +864,9 @@ TEST_F(GateTest, TheHostsRandSequenceIsLeftAlone) {
 
   addLock({"Payroll", "", nullptr});
   desk.clock = 1;  // a seed far from the host's
-  activate(desk.addWindow("Payroll"));
+  const WindowRef w = desk.addWindow("Payroll");
+  desk.window(w).challengeMark = true;
+  activate(w);
   ASSERT_EQ(desk.challenges.size(), 1u);
   EXPECT_EQ(std::rand(), second);
 }

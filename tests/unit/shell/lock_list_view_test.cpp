@@ -246,6 +246,28 @@ TEST_F(LockListViewTest, ARefreshThatCannotGetTheMutexKeepsTheOldTexts) {
   EXPECT_EQ("No", world.list.rows[0].texts[1]);
 }
 
+// A table that gets stuck in the middle of a refresh costs one wait of
+// 7000 ms, not one per cell (6 per row).
+TEST_F(LockListViewTest, ARefreshStopsAtTheFirstCellWhoseWaitRunsOut) {
+  addLocks(3);
+  lockList.fillRows();
+  lockList.refreshRows();
+  table.record(2).setEnabled(0);
+  int waits = 0;
+  world.kernel.beforeWait = [&](const std::string& name) {
+    if (name == kTableMutexName && ++waits == 3) world.kernel.setTimingOut(kTableMutexName, true);
+  };
+  const int waitsBefore = world.kernel.waitCount(kTableMutexName);
+  lockList.refreshRows();
+  // The count and the first cell, then the cell that ran out; nothing after.
+  EXPECT_EQ(3, world.kernel.waitCount(kTableMutexName) - waitsBefore);
+  EXPECT_EQ("Yes", world.list.rows[2].texts[1]) << "a cell after the stuck one was read";
+  world.kernel.beforeWait = nullptr;
+  world.kernel.setTimingOut(kTableMutexName, false);
+  lockList.refreshRows();
+  EXPECT_EQ("No", world.list.rows[2].texts[1]);
+}
+
 // A list control that fails the test when it is called while our thread holds
 // the table mutex: the hook library in every process would wait on it.
 class MutexCheckingList : public fakes::FakeListControl {

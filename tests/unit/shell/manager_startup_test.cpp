@@ -127,6 +127,10 @@ const FirstRunCase kFirstRunCases[] = {
     {"DatabaseWithoutSystemPassword", true, false, false, true, 1, 1, 2},
     {"WizardEndsWithoutPassword", false, false, false, false, 2, 2, 0},
     {"DatabaseWithSystemPassword", true, true, false, true, 0, 0, 2},
+    // The first start imported "vk.dat" into "vk2.dat" but could not delete
+    // it (the Windows directory needs elevation), and its wizard did not
+    // finish: the next start does not append the older locks a second time.
+    {"InterruptedFirstRunWithTheOlderFileLeft", true, false, true, true, 1, 1, 2},
 };
 
 class FirstRunPathTest : public ManagerStartupTest,
@@ -183,7 +187,7 @@ TEST_F(ManagerStartupTest, AnUnreadableDatabaseIsReportedAndNeitherReplacedNorSe
     ASSERT_EQ(1u, w.boxes.shown.size()) << c.name;
     EXPECT_EQ(kLoadFailedText, w.boxes.shown[0].text);
     EXPECT_EQ("Vantakey Error", w.boxes.shown[0].caption);
-    EXPECT_EQ(kBoxOk | kBoxIconError, w.boxes.shown[0].style);
+    EXPECT_EQ(kBoxOk | kBoxIconError | kBoxToFront, w.boxes.shown[0].style);
     EXPECT_FALSE(w.log.contains("first-run wizard")) << c.name;
     EXPECT_EQ(0, w.files.replaceCalls) << c.name;
     EXPECT_EQ(file, w.files.files[w.files.dataPathOf("vk2.dat")]) << c.name;
@@ -281,7 +285,7 @@ TEST_F(ManagerStartupTest, ASectionThatCannotBeMappedIsReportedAndNothingIsWritt
     ASSERT_EQ(1u, w.boxes.shown.size()) << failing;
     EXPECT_EQ(kSectionFailedText, w.boxes.shown[0].text);
     EXPECT_EQ("Vantakey Error", w.boxes.shown[0].caption);
-    EXPECT_EQ(kBoxOk | kBoxIconError, w.boxes.shown[0].style);
+    EXPECT_EQ(kBoxOk | kBoxIconError | kBoxToFront, w.boxes.shown[0].style);
     EXPECT_FALSE(w.log.contains("read vk2.dat")) << failing;
     EXPECT_FALSE(w.log.contains("first-run wizard")) << failing;
     EXPECT_FALSE(w.log.contains("NIM_ADD")) << failing;
@@ -385,6 +389,7 @@ TEST_F(ManagerStartupTest, ShutdownSavesBeforeReleasingAndLetsGoOfTheInstanceMut
   // file before this save is on disk.
   const std::vector<std::string> expected = {
       "stop protection",
+      "read vk2.dat",  // another session's save is taken over, not written over
       "save vk2.dat",
       "NIM_DELETE",
       "unregister session notifications",
@@ -421,8 +426,8 @@ TEST_F(ManagerStartupTest, ALogOffSavesBeforeTheLogOffMessageIsAnswered) {
   };
   runManager(world.ports);
 
-  const std::vector<std::string> expected = {"stop protection", "save vk2.dat", "NIM_DELETE",
-                                             "post quit"};
+  const std::vector<std::string> expected = {"stop protection", "read vk2.dat", "save vk2.dat",
+                                             "NIM_DELETE", "post quit"};
   EXPECT_EQ(expected, whenAnswered);
   EXPECT_EQ(1, world.log.count("save vk2.dat"));
   EXPECT_EQ(1, world.log.count(expected[0]));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "manager/store/database_file.h"
+#include "manager/store/database_sync.h"
 #include "manager/store/table_steps.h"
 #include "tests/unit/shell/shell_test_support.h"
 
@@ -188,6 +190,36 @@ TEST_F(ManagerWindowTest, DeletingRecordsZeroAndTwoLeavesFormerRecordOneAsRowZer
   EXPECT_EQ("Window 1", world.list.rows[0].texts[0]);
   EXPECT_EQ(2, saves());
   EXPECT_TRUE(world.frame.boxes.empty());
+}
+
+// Another session's manager saves while an Edit Lock dialog is up, and the
+// tray timer takes it over: the rows are made again from the new table, and
+// the edit lands on the lock it was opened on, wherever that lock is now.
+TEST_F(ManagerWindowTest, AnEditLandsOnItsLockAfterAnotherSessionsSaveWasTakenOver) {
+  addLocks(3);
+  createWindow();
+  select({2});
+  world.dialogs.editLockDialog = [this](LockRecord& working) {
+    // The other session deleted "Window 0".
+    LockTableView other;
+    EXPECT_TRUE(other.open(world.kernel, "other session"));
+    resetTableHeader(other.base());
+    for (std::uint32_t i = 1; i < 3; ++i) {
+      const RecordRef r = table.record(i);
+      vk::addLock(other, r.className(), r.title(), r.digest(), r.action(), r.maxTries(),
+                  r.enabled() != 0, r.relockSeconds(), r.wildcard() != 0);
+    }
+    world.files.files[world.files.dataPathOf("vk2.dat")] = encodeDatabase(settings, other);
+    EXPECT_EQ(SyncResult::TakenOver, takeOverSavedChanges(store));
+    window.followTable();  // as the tray timer's tick does
+    EXPECT_EQ(2, world.list.rowCount());
+    std::strcpy(working.title, "Window 2 edited");
+    return true;
+  };
+  press(kCmdEditLock);
+  EXPECT_EQ((std::vector<std::string>{"Window 1", "Window 2 edited"}), titles());
+  ASSERT_EQ(2, world.list.rowCount());
+  EXPECT_EQ("Window 2 edited", world.list.rows[1].texts[0]);
 }
 
 TEST_F(ManagerWindowTest, DeleteWithoutSelectionOnlyRefreshes) {

@@ -244,6 +244,34 @@ TEST_P(UnreadableDatabase, LoadsNothingAndSaysSo) {
   EXPECT_EQ(0u, table.recordCount());
   EXPECT_EQ(fixture, files.files[vk2Path()]);
   EXPECT_EQ(0, files.replaceCalls);
+  // Not at the first refusal: a file held for a moment is tried for 5 s.
+  EXPECT_EQ(kHeldFileRetries * kHeldFileRetryMs, files.pausedMs);
+  EXPECT_GE(kHeldFileRetries * kHeldFileRetryMs, 3000u);
+}
+
+// A backup program or a virus scanner holds the file for a moment at logon:
+// the start waits for it instead of leaving the session unprotected.
+TEST_F(DatabaseFile, AFileHeldForAMomentIsReadOnceItIsLetGo) {
+  files.files[vk2Path()] = readFixture("three_locks.vk2.dat");
+  for (int heldFor : {1, kHeldFileRetries}) {
+    SCOPED_TRACE(heldFor);
+    resetTableHeader(kernel.section());
+    settings = ManagerSettings();
+    files.pausedMs = 0;
+    files.openForReadFails = true;
+    int pauses = 0;
+    files.onPause = [&] {
+      if (++pauses == heldFor) files.openForReadFails = false;
+    };
+    EXPECT_EQ(LoadResult::Loaded, loadDatabase(files, settings, table));
+    EXPECT_EQ(3u, table.recordCount());
+    EXPECT_EQ(static_cast<std::uint32_t>(heldFor) * kHeldFileRetryMs, files.pausedMs);
+  }
+}
+
+TEST_F(DatabaseFile, AMissingFileIsNotWaitedFor) {
+  EXPECT_EQ(LoadResult::Missing, loadDatabase(files, settings, table));
+  EXPECT_EQ(0u, files.pausedMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UnreadableDatabase,

@@ -142,7 +142,10 @@ TEST_F(StoreTest, AnUnreadableCurrentFileIsNotReplacedByAnOlderCopy) {
   files.files[files.pathOf("vk2.dat")] = imageWithPassword("windows");
   EXPECT_EQ(LoadResult::Unreadable, loadDatabase(files, settings, table));
   EXPECT_EQ(PasswordDigest(), settings.systemPasswordDigest);
-  EXPECT_EQ((std::vector<std::string>{"read " + files.dataPathOf("vk2.dat")}), files.log);
+  // Only the current file is read: again and again while it may be held for
+  // a moment, never an older copy.
+  EXPECT_EQ(std::vector<std::string>(1 + kHeldFileRetries, "read " + files.dataPathOf("vk2.dat")),
+            files.log);
 }
 
 TEST_F(StoreTest, WithoutProgramDataAnOlderFileStillLoadsButNothingIsSaved) {
@@ -161,7 +164,7 @@ TEST_F(StoreTest, WithoutProgramDataAnOlderFileStillLoadsButNothingIsSaved) {
 TEST_F(StoreTest, TheFirstSaveMakesTheFolderAndLaterSavesLeaveItAlone) {
   ASSERT_TRUE(saveDatabase(files, settings, table));
   ASSERT_TRUE(saveDatabase(files, settings, table));
-  const std::string tmp = files.dataPathOf("vk2.dat.tmp");
+  const std::string tmp = files.dataPathOf("vk2.dat.4242.tmp");
   const std::vector<std::string> expected = {
       "make folder " + files.dataFolder(), "create " + tmp, "write " + tmp, "close " + tmp,
       "replace " + files.dataPathOf("vk2.dat"), "create " + tmp, "write " + tmp, "close " + tmp,
