@@ -22,7 +22,6 @@ class QuietWindows final : public WindowSystem {
  public:
   std::uint32_t processOf(WindowRef) override { return kProcess; }
   bool isChild(WindowRef) override { return false; }
-  bool ofCallingThread(WindowRef) override { return true; }
   bool isVisible(WindowRef) override { return true; }
   bool isMinimized(WindowRef) override { return false; }
   WindowRef owner(WindowRef) override { return kNoWindow; }

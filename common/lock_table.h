@@ -151,8 +151,9 @@ class LockTableView {
   // Creates or opens the section and maps all of it. On failure base() stays null.
   // Only tests give another name, to get a table of their own.
   bool open(KernelObjects& kernel, const char* sectionName = kSectionName);
-  // A table in process memory (kSectionSize bytes, owned by the caller), for
-  // content built aside before it is put in place in the shared one.
+  // A table in process memory (kSectionSize bytes, owned by the caller) that
+  // nobody else reads: content built aside before it is put in place in the
+  // shared one, or a scratch table.
   bool openOver(unsigned char* memory) {
     close();
     base_ = memory;
@@ -160,13 +161,6 @@ class LockTableView {
   }
   // Unmaps the view and closes the section handle; harmless when not open.
   void close();
-  // A view of ordinary memory of kSectionSize bytes laid out like the section,
-  // owned by the caller: a private scratch table that nobody else reads.
-  void openOver(unsigned char* memory) {
-    close();
-    kernel_ = nullptr;
-    base_ = memory;
-  }
 
   bool isOpen() const { return base_ != nullptr; }
   unsigned char* base() const { return base_; }

@@ -308,8 +308,15 @@ Verdict checkWindow(GateState& state, WindowSystem& windows, WindowRef window, C
   // a held window's activation is refused, without acting on it.
   // Another thread of this process counts as foreign too: its windows are
   // hidden, restored and prompted for by the library on that thread.
-  const bool foreign =
-      windows.processOf(window) != state.processId || !windows.onCallingThread(window);
+  //
+  // On 64-bit Windows every hooked event of every program of the other
+  // bitness comes here on the host's thread, so for those the bitness is the
+  // one thing asked, before the window's style, title or the table. A process
+  // that cannot be asked may well be of the other bitness: it is passed on
+  // too, and never waits on the table on the thread that serves all of them.
+  const bool otherProcess = windows.processOf(window) != state.processId;
+  if (otherProcess && windows.bitness(window) != Bitness::Same) return Verdict::Pass;
+  const bool foreign = otherProcess || !windows.onCallingThread(window);
   if (!gateReady(state) || windows.isChild(window)) return Verdict::Pass;
 
   // The buffers stay valid for the whole check, the prompt included.
@@ -322,10 +329,6 @@ Verdict checkWindow(GateState& state, WindowSystem& windows, WindowRef window, C
   while (mayConcern(view, capture, from)) {
     // Once per check: the answer does not depend on the lock.
     if (!challenged) {
-      // A process that cannot be asked may well be of the other bitness, and
-      // then this runs on the thread that serves every such program: never
-      // wait on the table for it.
-      if (foreign && windows.bitness(window) != Bitness::Same) return Verdict::Pass;
       challenged = true;
       if (isOwnWindow(windows, window)) return Verdict::Pass;
     }
@@ -349,7 +352,7 @@ void holdBackWindow(GateState& state, WindowSystem& windows, WindowRef window) {
   // Only a window of this very thread: it is acted on where it lives, and a
   // hook call Windows runs for a window of the other bitness on the thread
   // that installed the hook comes here with someone else's window.
-  if (windows.processOf(window) != state.processId || !windows.ofCallingThread(window)) return;
+  if (windows.processOf(window) != state.processId || !windows.onCallingThread(window)) return;
   if (windows.isChild(window) || !windows.isVisible(window)) return;
 
   Capture capture;

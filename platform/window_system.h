@@ -43,9 +43,6 @@ class WindowSystem {
   virtual bool onCallingThread(WindowRef window) = 0;
   // The window has the WS_CHILD style.
   virtual bool isChild(WindowRef window) = 0;
-  // The window was made by the calling thread (GetWindowThreadProcessId
-  // against GetCurrentThreadId).
-  virtual bool ofCallingThread(WindowRef window) = 0;
   // IsWindowVisible: the window has WS_VISIBLE (minimized ones too).
   virtual bool isVisible(WindowRef window) = 0;
   // IsIconic: the window is minimized.

@@ -94,10 +94,6 @@ bool Win32WindowSystem::isChild(WindowRef window) {
   return (static_cast<DWORD>(::GetWindowLongA(hwndOf(window), GWL_STYLE)) & WS_CHILD) != 0;
 }
 
-bool Win32WindowSystem::ofCallingThread(WindowRef window) {
-  return ::GetWindowThreadProcessId(hwndOf(window), nullptr) == ::GetCurrentThreadId();
-}
-
 bool Win32WindowSystem::isVisible(WindowRef window) { return ::IsWindowVisible(hwndOf(window)) != FALSE; }
 
 bool Win32WindowSystem::isMinimized(WindowRef window) { return ::IsIconic(hwndOf(window)) != FALSE; }

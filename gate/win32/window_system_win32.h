@@ -16,7 +16,6 @@ class Win32WindowSystem final : public WindowSystem {
 
   std::uint32_t processOf(WindowRef window) override;
   bool isChild(WindowRef window) override;
-  bool ofCallingThread(WindowRef window) override;
   bool isVisible(WindowRef window) override;
   bool isMinimized(WindowRef window) override;
   WindowRef owner(WindowRef window) override;

@@ -77,6 +77,7 @@ WindowRef FakeDesktop::addOwnedWindow(const std::string& title, WindowRef owner,
 }
 
 void FakeDesktop::watch(const char* call) {
+  calls.push_back(call);
   if (kernel != nullptr && kernel->ourOwnership(kTableMutexName) > 0) {
     callsUnderTableMutex.push_back(call);
   }
@@ -131,12 +132,6 @@ bool FakeDesktop::isChild(WindowRef window) {
   watch("isChild");
   auto it = windows_.find(window);
   return it != windows_.end() && it->second.child;
-}
-
-bool FakeDesktop::ofCallingThread(WindowRef window) {
-  watch("ofCallingThread");
-  auto it = windows_.find(window);
-  return it != windows_.end() && !it->second.otherProcess && !it->second.otherThread;
 }
 
 bool FakeDesktop::isVisible(WindowRef window) {

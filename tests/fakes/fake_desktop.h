@@ -176,6 +176,8 @@ class FakeDesktop : public WindowSystem {
   std::vector<PromptSeen> prompts;
   // Window-system calls made while this thread held the table mutex.
   std::vector<std::string> callsUnderTableMutex;
+  // Every window-system call, in order.
+  std::vector<std::string> calls;
   // Verdicts of the activations that restore() caused.
   std::vector<Verdict> restoreActivations;
   int shutdowns = 0;
@@ -183,7 +185,6 @@ class FakeDesktop : public WindowSystem {
   // WindowSystem
   std::uint32_t processOf(WindowRef window) override;
   bool isChild(WindowRef window) override;
-  bool ofCallingThread(WindowRef window) override;
   bool isVisible(WindowRef window) override;
   bool isMinimized(WindowRef window) override;
   WindowRef owner(WindowRef window) override;

@@ -541,6 +541,22 @@ TEST_F(GateTest, AWindowOfTheOtherOrAnUnknownBitnessIsPassedOnUntouched) {
   }
 }
 
+// On 64-bit Windows the hooks of every program of the other bitness run on a
+// host's thread: for those the bitness is the one thing asked, whether a lock
+// could match or not.
+TEST_F(GateTest, ForAWindowOfTheOtherBitnessTheBitnessIsTheOneThingAsked) {
+  addLock({"Payroll", "", nullptr});
+  for (const char* title : {"Payroll", "Holiday photos"}) {
+    SCOPED_TRACE(title);
+    const WindowRef w = desk.addWindow(title);
+    desk.window(w).otherProcess = true;
+    desk.window(w).otherBitness = true;
+    desk.calls.clear();
+    EXPECT_EQ(cbtHookVerdict(gate, desk, kCbtActivate, w), Verdict::Pass);
+    EXPECT_EQ(desk.calls, (std::vector<std::string>{"processOf", "bitness"}));
+  }
+}
+
 class WindowsOfAnotherProcess : public GateTest,
                                 public ::testing::WithParamInterface<ForeignWindowCase> {
  protected:
