@@ -1,7 +1,39 @@
 #include "platform/win32/hook_host.h"
 
+#include <string>
+
+#include "service/guard_policy.h"
+
 namespace vk {
 namespace win32 {
+
+bool guardServiceRunning() noexcept {
+  SC_HANDLE manager = ::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (manager == nullptr) return false;
+  bool running = false;
+  SC_HANDLE service = ::OpenServiceA(manager, kGuardServiceName, SERVICE_QUERY_STATUS);
+  if (service != nullptr) {
+    SERVICE_STATUS status = {};
+    running = ::QueryServiceStatus(service, &status) &&
+              (status.dwCurrentState == SERVICE_RUNNING || status.dwCurrentState == SERVICE_START_PENDING);
+    ::CloseServiceHandle(service);
+  }
+  ::CloseServiceHandle(manager);
+  return running;
+}
+
+namespace {
+
+// Asks the service to start this session's hosts again after a clean stop.
+void askServiceToResume() {
+  DWORD session = 0;
+  if (!::ProcessIdToSessionId(::GetCurrentProcessId(), &session)) return;
+  const std::string name = kGuardResumePrefix + std::to_string(session);
+  UniqueHandle resume(::OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str()));
+  if (resume) ::SetEvent(resume.get());
+}
+
+}  // namespace
 
 void Win32HookHost::startWatching(WindowRef trayWindow) {
   tray_ = reinterpret_cast<HWND>(trayWindow);
@@ -10,6 +42,14 @@ void Win32HookHost::startWatching(WindowRef trayWindow) {
   // A clean stop of an earlier run may have left it set: this manager
   // protects again.
   ::ResetEvent(quit_.get());
+  if (guardServiceRunning()) {
+    // The guard service runs this session's hosts: the manager starts none
+    // (they would only find the service's hosts holding the mutexes) and
+    // watches for the administrators' stop only.
+    askServiceToResume();
+    watch_.start(nullptr, 0, quit_.get(), &Win32HookHost::report, this);
+    return;
+  }
   // The 32-bit host first: under Wine the newest hooks of the chain are the
   // ones that always run, and the 64-bit host puts its own on top again
   // whenever the 32-bit host has installed its hooks.

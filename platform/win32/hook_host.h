@@ -1,5 +1,7 @@
 // HookHost on Win32: the manager's watch over vkhook32.exe and vkhook64.exe
 // (platform/win32/host_watch.h), reporting to the tray window by messages.
+// Where the guard service runs, the service starts and watches the hosts
+// and the manager only looks for the administrators' stop.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +14,10 @@
 
 namespace vk {
 namespace win32 {
+
+// The guard service (service/guard_policy.h) is running or starting: it runs
+// the hook hosts of every session, and no manager starts any.
+bool guardServiceRunning() noexcept;
 
 class Win32HookHost final : public HookHost {
  public:
