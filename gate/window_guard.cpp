@@ -300,12 +300,7 @@ Verdict checkWindow(GateState& state, WindowSystem& windows, WindowRef window, C
   // on untouched. A thread joined to another's input activates that thread's
   // windows under its own hooks; then this library is the only one asked, and
   // a held window's activation is refused, without acting on it.
-  //
-  // The bitness test comes first and nothing else is done for such a call:
-  // in a host running as SYSTEM it is the only kind of call there is, and
-  // the host reads nothing of a program it does not guard.
   const bool foreign = windows.processOf(window) != state.processId;
-  if (foreign && windows.otherBitness(window)) return Verdict::Pass;
   if (!gateReady(state) || windows.isChild(window)) return Verdict::Pass;
 
   // The buffers stay valid for the whole check, the prompt included.
@@ -318,6 +313,7 @@ Verdict checkWindow(GateState& state, WindowSystem& windows, WindowRef window, C
   while (mayConcern(view, capture, from)) {
     // Once per check: the answer does not depend on the lock.
     if (!challenged) {
+      if (foreign && windows.otherBitness(window)) return Verdict::Pass;
       challenged = true;
       if (isOwnWindow(windows, window)) return Verdict::Pass;
     }

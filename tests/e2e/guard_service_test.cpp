@@ -2,8 +2,8 @@
 // service of Wine's service control manager, it runs both hook hosts as its
 // own children in this session; the manager then starts none of its own;
 // with the manager ended, and then each host ended, a locked window is still
-// prompted for and the host is back at once; removing the service leaves no
-// host running.
+// prompted for and the host is back at once; a host that stops answering is
+// replaced; removing the service leaves no host running.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -201,6 +201,42 @@ TEST_F(GuardServiceTest, RunsTheHostsAndKeepsThemWithoutTheManagerUntilRemoved) 
   ASSERT_NO_FATAL_FAILURE(expectPrompted());
   EXPECT_LE(endHostAndAwaitNext("vkhook32.exe", "Vantakey.hook32", service), 1000u);
   ASSERT_NO_FATAL_FAILURE(expectPrompted());
+
+  // A host whose threads stop (a hang, as far as anyone can tell) no longer
+  // answers the service's pings: it is ended and replaced within seconds.
+  {
+    const DWORD hung = serviceHost("vkhook64.exe", service);
+    ASSERT_NE(hung, 0u);
+    const std::uint32_t hungHooks[2] = {table_.cbtHook(), table_.callWndRetHook()};
+    int suspended = 0;
+    HANDLE threads = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    ASSERT_NE(threads, INVALID_HANDLE_VALUE);
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Thread32First(threads, &entry); more; more = ::Thread32Next(threads, &entry)) {
+      if (entry.th32OwnerProcessID != hung) continue;
+      win32::UniqueHandle thread(::OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+      if (thread && ::SuspendThread(thread.get()) != static_cast<DWORD>(-1)) ++suspended;
+    }
+    ::CloseHandle(threads);
+    ASSERT_GT(suspended, 0) << "no thread of the host could be suspended";
+    const DWORD suspendedAt = ::GetTickCount();
+    ASSERT_TRUE(e2e::waitUntil(
+        [&] {
+          const DWORD now = serviceHost("vkhook64.exe", service);
+          return now != 0 && now != hung && e2e::hookHostRunning("Vantakey.hook64");
+        },
+        20000))
+        << "the hung host was not replaced";
+    const DWORD took = ::GetTickCount() - suspendedAt;
+    std::printf("[ measure  ] a hung 64-bit host was replaced after %lu ms\n", took);
+    // Not before it had missed its pings for the hung time (5 s).
+    EXPECT_GE(took, 4000u);
+    for (std::uint32_t hook : hungHooks) {
+      ::UnhookWindowsHookEx(reinterpret_cast<HHOOK>(static_cast<std::uintptr_t>(hook)));
+    }
+    ASSERT_NO_FATAL_FAILURE(expectPrompted());
+  }
 
   // Removing the service (the uninstaller's step) ends its hosts.
   ASSERT_EQ(0, runGuard("remove"));

@@ -77,7 +77,6 @@ WindowRef FakeDesktop::addOwnedWindow(const std::string& title, WindowRef owner,
 }
 
 void FakeDesktop::watch(const char* call) {
-  calls.push_back(call);
   if (kernel != nullptr && kernel->ourOwnership(kTableMutexName) > 0) {
     callsUnderTableMutex.push_back(call);
   }

@@ -170,8 +170,6 @@ class FakeDesktop : public WindowSystem {
   };
   std::vector<ChallengeSent> challenges;
   std::vector<PromptSeen> prompts;
-  // Every window-system call, in order.
-  std::vector<std::string> calls;
   // Window-system calls made while this thread held the table mutex.
   std::vector<std::string> callsUnderTableMutex;
   // Verdicts of the activations that restore() caused.
