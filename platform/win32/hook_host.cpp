@@ -7,30 +7,15 @@
 namespace vk {
 namespace win32 {
 
-bool guardServiceRunning() noexcept {
-  SC_HANDLE manager = ::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-  if (manager == nullptr) return false;
-  bool running = false;
-  SC_HANDLE service = ::OpenServiceA(manager, kGuardServiceName, SERVICE_QUERY_STATUS);
-  if (service != nullptr) {
-    SERVICE_STATUS status = {};
-    running = ::QueryServiceStatus(service, &status) &&
-              (status.dwCurrentState == SERVICE_RUNNING || status.dwCurrentState == SERVICE_START_PENDING);
-    ::CloseServiceHandle(service);
-  }
-  ::CloseServiceHandle(manager);
-  return running;
-}
-
 namespace {
 
-// Asks the service to start this session's hosts again after a clean stop.
-void askServiceToResume() {
+// The guard service's resume event for this session (kGuardResumePrefix);
+// null when the service does not run or does not guard this session.
+HANDLE openResumeEvent() {
   DWORD session = 0;
-  if (!::ProcessIdToSessionId(::GetCurrentProcessId(), &session)) return;
+  if (!::ProcessIdToSessionId(::GetCurrentProcessId(), &session)) return nullptr;
   const std::string name = kGuardResumePrefix + std::to_string(session);
-  UniqueHandle resume(::OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str()));
-  if (resume) ::SetEvent(resume.get());
+  return ::OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str());
 }
 
 }  // namespace
@@ -42,11 +27,15 @@ void Win32HookHost::startWatching(WindowRef trayWindow) {
   // A clean stop of an earlier run may have left it set: this manager
   // protects again.
   ::ResetEvent(quit_.get());
-  if (guardServiceRunning()) {
-    // The guard service runs this session's hosts: the manager starts none
-    // (they would only find the service's hosts holding the mutexes) and
-    // watches for the administrators' stop only.
-    askServiceToResume();
+  // The guard service keeps this session's resume event for as long as it
+  // runs this session's hosts: then the manager starts none (they would only
+  // find the service's hosts holding the mutexes), asks it to start them
+  // again should a clean stop have ended them, and watches for the
+  // administrators' stop only. Opening an event is all it takes: no call to
+  // the service control manager on the way to the tray.
+  UniqueHandle resume(openResumeEvent());
+  if (resume) {
+    ::SetEvent(resume.get());
     watch_.start(nullptr, 0, quit_.get(), &Win32HookHost::report, this);
     return;
   }

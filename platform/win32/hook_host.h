@@ -15,10 +15,6 @@
 namespace vk {
 namespace win32 {
 
-// The guard service (service/guard_policy.h) is running or starting: it runs
-// the hook hosts of every session, and no manager starts any.
-bool guardServiceRunning() noexcept;
-
 class Win32HookHost final : public HookHost {
  public:
   Win32HookHost() = default;
