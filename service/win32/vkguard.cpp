@@ -158,7 +158,9 @@ UniqueHandle resumeEvent(DWORD session) {
     return UniqueHandle();
   }
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
-  UniqueHandle event(::CreateEventA(&attributes, FALSE, FALSE, name.c_str()));
+  // Manual reset: the service's wait on all its handles must not consume it
+  // before the loop has looked at it; the loop resets it.
+  UniqueHandle event(::CreateEventA(&attributes, TRUE, FALSE, name.c_str()));
   ::LocalFree(descriptor);
   return event;
 }
@@ -263,6 +265,7 @@ class Guard {
       std::vector<HANDLE> waits = {gStop, gWake};
       for (auto& entry : sessions_) {
         if (entry.second.resume && ::WaitForSingleObject(entry.second.resume.get(), 0) == WAIT_OBJECT_0) {
+          ::ResetEvent(entry.second.resume.get());
           for (Host& host : entry.second.hosts) host.policy.resume();
         }
         if (entry.second.resume && waits.size() < MAXIMUM_WAIT_OBJECTS) waits.push_back(entry.second.resume.get());

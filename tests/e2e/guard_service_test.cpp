@@ -3,7 +3,9 @@
 // own children in this session; the manager then starts none of its own;
 // with the manager ended, and then each host ended, a locked window is still
 // prompted for and the host is back at once; a host that stops answering is
-// replaced; removing the service leaves no host running.
+// replaced; Exit in the manager ends the session's hosts for good, and a
+// manager started again has the service bring them back; removing the
+// service leaves no host running.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -237,6 +239,24 @@ TEST_F(GuardServiceTest, RunsTheHostsAndKeepsThemWithoutTheManagerUntilRemoved) 
     }
     ASSERT_NO_FATAL_FAILURE(expectPrompted());
   }
+
+  // Exit in a manager is the session's clean stop: the service starts no
+  // host there again until a manager asks for protection back.
+  ASSERT_NO_FATAL_FAILURE(startManager());
+  endManager();
+  ASSERT_FALSE(manager_.running());
+  EXPECT_TRUE(e2e::waitUntil(
+      [] { return processesNamed("vkhook64.exe").empty() && processesNamed("vkhook32.exe").empty(); }, kSettleMs))
+      << "a host outlived Exit";
+  EXPECT_FALSE(e2e::waitUntil(
+      [] { return !processesNamed("vkhook64.exe").empty() || !processesNamed("vkhook32.exe").empty(); }, kQuietMs))
+      << "the service started a host again after Exit";
+  ASSERT_NO_FATAL_FAILURE(startManager());
+  EXPECT_NE(serviceHost("vkhook64.exe", service), 0u) << "the service did not bring the 64-bit host back";
+  EXPECT_TRUE(e2e::waitUntil([&] { return serviceHost("vkhook32.exe", service) != 0; }, kSettleMs))
+      << "the service did not bring the 32-bit host back";
+  manager_.terminate(1);
+  ASSERT_NO_FATAL_FAILURE(expectPrompted());
 
   // Removing the service (the uninstaller's step) ends its hosts.
   ASSERT_EQ(0, runGuard("remove"));
