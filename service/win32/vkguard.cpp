@@ -40,6 +40,10 @@ using vk::win32::UniqueHandle;
 constexpr DWORD kReadyMs = 15000;
 constexpr DWORD kHostsEndMs = 5000;
 constexpr DWORD kStopWaitHint = kHostsEndMs + 2000;
+// The administrators' stop section as the service makes it: all access for
+// SYSTEM and Administrators, read (all a watcher asks for) for every
+// authenticated user.
+constexpr const char* kStopSectionSddl = "D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;GR;;;AU)";
 
 // Installer exit codes.
 enum GuardExit : int {
@@ -285,9 +289,15 @@ class Guard {
   // The administrators' clean stop in every session, then waits a few
   // seconds at most for the hosts to end.
   void stopAll() {
-    SECURITY_ATTRIBUTES* none = nullptr;
-    UniqueHandle stop(
-        ::CreateFileMappingA(INVALID_HANDLE_VALUE, none, PAGE_READONLY, 0, 4096, vk::kAdministratorStopName));
+    // Readable by every logged-on user: a manager running on a standard
+    // account must see it, and a SYSTEM object's default list would not let
+    // it open the section at all.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ::ConvertStringSecurityDescriptorToSecurityDescriptorA(kStopSectionSddl, SDDL_REVISION_1, &descriptor, nullptr);
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    UniqueHandle stop(::CreateFileMappingA(INVALID_HANDLE_VALUE, descriptor != nullptr ? &attributes : nullptr,
+                                           PAGE_READONLY, 0, 4096, vk::kAdministratorStopName));
+    if (descriptor != nullptr) ::LocalFree(descriptor);
     std::vector<HANDLE> processes;
     for (auto& entry : sessions_) {
       for (Host& host : entry.second.hosts) {
