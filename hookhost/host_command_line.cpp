@@ -23,17 +23,26 @@ bool readNumber(const char*& text, std::uint32_t& value) {
 }  // namespace
 
 std::string formatHookHostArguments(const HookHostArguments& arguments) {
-  return std::to_string(arguments.readyEvent);
+  std::string text = std::to_string(arguments.readyEvent);
+  if (arguments.guarded()) {
+    text += ' ' + std::to_string(arguments.pingEvent) + ' ' + std::to_string(arguments.pongEvent);
+  }
+  return text;
 }
 
 bool parseHookHostArguments(const char* text, HookHostArguments& arguments) {
   if (text == nullptr) return false;
-  HookHostArguments read;
+  std::uint32_t values[3] = {};
+  int count = 0;
   while (isBlank(*text)) ++text;
-  if (!readNumber(text, read.readyEvent)) return false;
-  while (isBlank(*text)) ++text;
-  if (*text != '\0' || read.readyEvent == 0) return false;
-  arguments = read;
+  while (*text != '\0') {
+    if (count == 3 || !readNumber(text, values[count]) || values[count] == 0) return false;
+    ++count;
+    if (*text != '\0' && !isBlank(*text)) return false;
+    while (isBlank(*text)) ++text;
+  }
+  if (count != 1 && count != 3) return false;
+  arguments = HookHostArguments{values[0], values[1], values[2]};
   return true;
 }
 

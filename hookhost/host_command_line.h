@@ -7,7 +7,12 @@
 // Whoever starts a host (the manager, or the other host when one ends) hands
 // it one inherited handle on its command line, written in decimal,
 //   vkhook64.exe <ready event>
-// which the host sets once its hooks are installed. Kernel handle values fit
+// which the host sets once its hooks are installed. The guard service
+// (service/guard_policy.h) hands over two more,
+//   vkhook64.exe <ready event> <ping event> <pong event>
+// and the host then answers each ping by setting pong from its hook thread,
+// so that a host whose thread hangs is found out; such a host leaves the
+// watching of the other host to the service. Kernel handle values fit
 // in 32 bits in both bitnesses, which is what lets a 64-bit program hand them
 // to a 32-bit host and back.
 #pragma once
@@ -49,6 +54,11 @@ constexpr const char* kAdministratorStopName = "Global\\VantakeyStop";
 
 struct HookHostArguments {
   std::uint32_t readyEvent = 0;
+  // Both set by the guard service, both 0 otherwise.
+  std::uint32_t pingEvent = 0;
+  std::uint32_t pongEvent = 0;
+
+  bool guarded() const { return pingEvent != 0 && pongEvent != 0; }
 };
 
 // Exit codes of a host; the starter only tells "came up" from "did not",
@@ -60,13 +70,15 @@ enum HookHostExit : int {
   HostHooksFailed = 4,       // a hook could not be installed
   HostAlreadyRunning = 5,    // another host of its kind kept the mutex
   HostSectionFailed = 6,     // the lock table could not be mapped
+  HostNoSessionUser = 7,     // run as SYSTEM, but no user is logged on to its session
 };
 
 // The arguments part of the command line (without the program's name).
 std::string formatHookHostArguments(const HookHostArguments& arguments);
 
-// Reads the arguments part back. False unless it holds exactly one non-zero
-// decimal number that fits in 32 bits, with blanks around it at most.
+// Reads the arguments part back. False unless it holds exactly one or exactly
+// three non-zero decimal numbers that fit in 32 bits, separated by blanks,
+// with blanks around them at most.
 bool parseHookHostArguments(const char* text, HookHostArguments& arguments);
 
 // The pause before the next try to start a host that did not come up: none

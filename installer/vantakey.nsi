@@ -26,6 +26,7 @@ Target amd64-unicode
 
 !define PRODUCT "Vantakey"
 !define MANAGER_EXE "vkmanager.exe"
+!define GUARD_EXE "vkguard.exe"
 ; Stopping Vantakey. The hook hosts outlive the manager and start each other
 ; again when one is ended, and the manager refuses a close request, so
 ; neither closing a window nor ending a process stops the protection. The
@@ -220,6 +221,25 @@ FunctionEnd
 ; administrator), the manager starts for the desktop's user, who is the one
 ; it protects; without a running explorer shell nothing starts, and the user
 ; starts Vantakey from the Start menu instead.
+; The guard service runs the hook hosts of every session and restarts them.
+; It is removed right after StopVantakey: the stop has ended its hosts, and
+; a host ended by the clean stop is not started again by the service. A
+; stop that gave up (a manager that cannot be asked) leaves the service as
+; it was. Stopping the service ends any host it still runs.
+!macro RemoveGuard UN
+Function ${UN}RemoveGuard
+  IfFileExists "$INSTDIR\${GUARD_EXE}" 0 done
+    DetailPrint "Stopping and removing the Vantakey Guard service."
+    ExecWait '"$INSTDIR\${GUARD_EXE}" remove' $0
+    ${If} $0 != 0
+      DetailPrint "Removing the Vantakey Guard service failed (code $0)."
+    ${EndIf}
+  done:
+FunctionEnd
+!macroend
+!insertmacro RemoveGuard ""
+!insertmacro RemoveGuard "un."
+
 Function StartManagerAsUser
   Exec '"$WINDIR\explorer.exe" "$INSTDIR\${MANAGER_EXE}"'
 FunctionEnd
@@ -274,6 +294,7 @@ Section "Vantakey (required)" SecMain
   File "${STAGE}\vkhook64.exe"
   File "${STAGE}\vkhook32.exe"
   File "${STAGE}\vkgate32.dll"
+  File "${STAGE}\${GUARD_EXE}"
   File "${STAGE}\README.md"
   File "${STAGE}\LICENSE"
   SetOutPath "$INSTDIR\help"
@@ -283,6 +304,15 @@ Section "Vantakey (required)" SecMain
   SetOutPath "$INSTDIR"
 
   Call MakeDataFolder
+
+  ; LocalSystem, automatic start, restarted on failure; only administrators
+  ; may stop it. It starts the hosts in every session with a user.
+  DetailPrint "Installing and starting the Vantakey Guard service."
+  ExecWait '"$INSTDIR\${GUARD_EXE}" install' $0
+  ${If} $0 != 0
+    DetailPrint "The Vantakey Guard service could not be installed (code $0)."
+    MessageBox MB_OK|MB_ICONEXCLAMATION "The Vantakey Guard service could not be installed (code $0). Vantakey still protects windows while its manager runs, but a user can end it." /SD IDOK
+  ${EndIf}
 
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${MANAGER_EXE}" "" "$INSTDIR\${MANAGER_EXE}" 0
 
@@ -315,6 +345,7 @@ FunctionEnd
 
 Section "Uninstall"
   Call un.StopVantakey
+  Call un.RemoveGuard
 
   ; Only what was installed: the database folder $APPDATA\${PRODUCT} with
   ; vk2.dat holds the users' locks and system password and stays. The hosts
@@ -323,6 +354,7 @@ Section "Uninstall"
   Delete "$INSTDIR\${MANAGER_EXE}"
   Delete "$INSTDIR\vkhook64.exe"
   Delete "$INSTDIR\vkhook32.exe"
+  Delete "$INSTDIR\${GUARD_EXE}"
   Delete /REBOOTOK "$INSTDIR\vkgate.dll"
   Delete /REBOOTOK "$INSTDIR\vkgate32.dll"
   Delete "$INSTDIR\README.md"

@@ -3,14 +3,17 @@
 #   1. builds the package (tools/package.sh; VK_PACKAGE_BUILD is passed on);
 #   2. installs it silently (/S) into a private Wine prefix and checks the
 #      files in C:\Program Files\Vantakey, the Start-menu shortcut, the
-#      uninstall key and the database folder C:\ProgramData\Vantakey, made
+#      uninstall key, the guard service VantakeyGuard (registered, running,
+#      with both hook hosts started before any manager), and the database
+#      folder C:\ProgramData\Vantakey, made
 #      by the installer with its own rights (Wine keeps no file ACLs; it turns
 #      the list into Unix permissions, where a list without an Everyone entry
 #      shows as no access for others);
 #   3. uninstalls silently (Uninstall.exe /S) while the installed manager runs:
 #      the uninstaller asks it to exit, and the files, the shortcut, the Run
 #      value "vk" and the uninstall key are gone while the users' database
-#      C:\ProgramData\Vantakey\vk2.dat is still there. A manager that cannot
+#      C:\ProgramData\Vantakey\vk2.dat is still there, the service is gone
+#      and no hook host runs. A manager that cannot
 #      be asked (it is still in its first-run wizard) makes it give up. The
 #      32-bit hook host ends with the manager; either library, when still
 #      loaded in a program, is removed at the next restart. (Under Wine no
@@ -58,7 +61,8 @@ INSTDIR="$C/Program Files/Vantakey"
 SHORTCUT="$C/ProgramData/Microsoft/Windows/Start Menu/Programs/Vantakey.lnk"
 UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantakey'
 RUN_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
-FILES=(vkmanager.exe vkhook64.exe vkgate.dll vkhook32.exe vkgate32.dll README.md LICENSE Uninstall.exe
+SERVICE_KEY='HKLM\System\CurrentControlSet\Services\VantakeyGuard'
+FILES=(vkmanager.exe vkhook64.exe vkgate.dll vkhook32.exe vkgate32.dll vkguard.exe README.md LICENSE Uninstall.exe
        help/vantakey/support/index.htm help/vantakey/support/editlock.htm docs/screenshots/gate.png)
 
 key_exists() { "$WINE" reg query "$1" >/dev/null 2>&1; }
@@ -105,6 +109,8 @@ if [ -e "$OLDER_DATABASE" ]; then SAVED_OLDER="$(mktemp)"; mv "$OLDER_DATABASE" 
 made_with_folder_rights() { [ -d "$DATA" ] && [ "$(( 0$(stat -c %a "$DATA") & 7 ))" = 0 ]; }
 
 # Leftovers from an earlier, failed run would make this one look good or bad.
+"$WINE" sc stop VantakeyGuard >/dev/null 2>&1
+"$WINE" sc delete VantakeyGuard >/dev/null 2>&1
 rm -rf "$INSTDIR" "$SHORTCUT" "$DATA"
 "$WINE" reg delete "$UNINSTALL_KEY" /f >/dev/null 2>&1
 "$WINE" reg delete "$RUN_KEY" /v vk /f >/dev/null 2>&1
@@ -120,6 +126,7 @@ rm -rf "$ALT"
 manager_running() { "$WINE" winedbg --command "info proc" 2>/dev/null | grep -q "'vkmanager\.exe'"; }
 host_running() { "$WINE" winedbg --command "info proc" 2>/dev/null | grep -q "'vkhook32\.exe'"; }
 host64_running() { "$WINE" winedbg --command "info proc" 2>/dev/null | grep -q "'vkhook64\.exe'"; }
+guard_running() { "$WINE" winedbg --command "info proc" 2>/dev/null | grep -q "'vkguard\.exe'"; }
 if timeout "$DEADLINE" "$WINE" "$SETUP" /S '/D=C:\vktest' && [ -f "$ALT/vkmanager.exe" ]; then
   "$WINE" 'C:\vktest\vkmanager.exe' >/dev/null 2>&1 &
   MANAGER_PID=$!
@@ -138,6 +145,9 @@ if timeout "$DEADLINE" "$WINE" "$SETUP" /S '/D=C:\vktest' && [ -f "$ALT/vkmanage
 else
   bad "install into C:\\vktest failed"
 fi
+# The uninstall that gave up left the service as it was: registered.
+check "the service is still registered after the uninstall gave up" key_exists "$SERVICE_KEY"
+if [ -f "$ALT/vkguard.exe" ]; then timeout "$DEADLINE" "$WINE" 'C:\vktest\vkguard.exe' remove; fi
 rm -rf "$ALT"
 # The aborted uninstall left its key, which would point the next install at
 # C:\vktest.
@@ -151,6 +161,11 @@ check "files are in C:\\Program Files\\Vantakey" all_in "$INSTDIR"
 check "Start-menu shortcut Vantakey.lnk exists" [ -f "$SHORTCUT" ]
 check "uninstall key is registered" key_exists "$UNINSTALL_KEY"
 check "no Run value without the startup component" eval '! value_exists "$RUN_KEY" vk'
+check "the guard service VantakeyGuard is registered" key_exists "$SERVICE_KEY"
+check "the guard service is running" wait_for 30 guard_running
+# No manager runs yet: these are the service's.
+check "the service started the 32-bit hook host" wait_for 30 host_running
+check "the service started the 64-bit hook host" wait_for 30 host64_running
 check "the installer made C:\\ProgramData\\Vantakey with the folder's rights (mode $(stat -c %a "$DATA" 2>/dev/null))" \
   made_with_folder_rights
 
@@ -204,6 +219,8 @@ if [ -f "$INSTDIR/Uninstall.exe" ] && [ -f "$INSTDIR/vkmanager.exe" ]; then
   check "the manager exited when asked" wait_for 30 eval '! manager_running'
   check "its 32-bit hook host ended with it" wait_for 30 eval '! host_running'
   check "its 64-bit hook host ended with it" wait_for 30 eval '! host64_running'
+  check "the guard service is no longer registered" eval '! key_exists "$SERVICE_KEY"'
+  check "the guard service is no longer running" wait_for 30 eval '! guard_running'
   if kill -0 "$MANAGER_PID" 2>/dev/null; then kill "$MANAGER_PID" 2>/dev/null; fi
   wait "$MANAGER_PID" 2>/dev/null
   # A restart: every process ends, and the start of the next session carries

@@ -4,7 +4,8 @@
 #   vantakey-<version>.zip        vkmanager.exe, vkhook64.exe, vkgate.dll, vkhook32.exe, vkgate32.dll,
 #                                 README.md, LICENSE, help\, docs\screenshots\ (the
 #                                 README's pictures)
-#   vantakey-<version>-setup.exe  NSIS installer (installer/vantakey.nsi)
+#   vantakey-<version>-setup.exe  NSIS installer (installer/vantakey.nsi): the same files and
+#                                 vkguard.exe, the guard service, which only the installer sets up
 # Builds the mingw preset into build/mingw, or, with VK_PACKAGE_BUILD=<dir>,
 # builds that already configured MinGW build directory instead.
 # VK_PACKAGE_OUT=<dir> writes somewhere other than build/package.
@@ -37,16 +38,18 @@ fi
 
 BIN="$BUILD/manager/win32"
 # The 32-bit pair is copied beside the manager by the build (vk32_stage).
-for f in vkmanager.exe vkhook64.exe vkgate.dll vkhook32.exe vkgate32.dll; do
+for f in vkmanager.exe vkhook64.exe vkgate.dll vkhook32.exe vkgate32.dll vkguard.exe; do
   [ -f "$BIN/$f" ] || die "$BIN/$f was not built"
 done
 [ -d "$BIN/help" ] || die "$BIN/help is missing"
 
 # Everything goes through a staging folder, so the zip and the installer
-# carry exactly the same files.
+# carry exactly the same files, but for the service: a zip has no one to
+# install it, and its manager runs the hosts itself.
 STAGE="$(mktemp -d)"
 trap 'rm -rf "$STAGE"' EXIT
-cp "$BIN/vkmanager.exe" "$BIN/vkhook64.exe" "$BIN/vkgate.dll" "$BIN/vkhook32.exe" "$BIN/vkgate32.dll" "$STAGE/"
+cp "$BIN/vkmanager.exe" "$BIN/vkhook64.exe" "$BIN/vkgate.dll" "$BIN/vkhook32.exe" "$BIN/vkgate32.dll" \
+  "$BIN/vkguard.exe" "$STAGE/"
 cp -r "$BIN/help" "$STAGE/help"
 cp "$ROOT/README.md" "$ROOT/LICENSE" "$STAGE/"
 mkdir -p "$STAGE/docs"

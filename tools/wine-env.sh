@@ -84,13 +84,21 @@ vk_wine_init_prefix() {
     mkdir -p "$WINEPREFIX"
     "$WINE" wineboot -i >/dev/null 2>&1 || return 1
     "$WINESERVER" -w
-    # One virtual desktop for every program of the prefix; no crash dialog
-    # that would wait for a user who is not there.
-    "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d vk /f >/dev/null 2>&1 || return 1
-    "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v vk /d 1024x768 /f >/dev/null 2>&1 || return 1
+    # No crash dialog that would wait for a user who is not there.
     "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || return 1
     "$WINESERVER" -w
     touch "$WINEPREFIX/.vk-ready"
+  fi
+  # One virtual desktop for every program of the prefix, named "Default":
+  # Wine names a session's desktop after this value, and the hook hosts the
+  # guard service starts go to "winsta0\default", the desktop of a Windows
+  # session. (Prefixes made before used the name "vk".)
+  if [ ! -f "$WINEPREFIX/.vk-desktop-default" ]; then
+    "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || return 1
+    "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 || return 1
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    "$WINESERVER" -w
+    touch "$WINEPREFIX/.vk-desktop-default"
   fi
 }
 

@@ -19,6 +19,12 @@
 // installer). WM_QUIT and WM_CLOSE from anyone are ignored. Meanwhile a
 // second thread watches the other host and starts it again when it ends
 // (platform/win32/host_watch.h).
+//
+// Started by the guard service (service/guard_policy.h) it gets a ping and a
+// pong event too and runs as SYSTEM in the user's session: its hook thread
+// answers every ping, the service watches both hosts (so the second thread
+// only looks for the administrators' stop), and the named objects it creates
+// grant the session's user, read from that user's token, not SYSTEM.
 #include <windows.h>
 
 #include <string>
@@ -116,15 +122,30 @@ class Hooks {
 
 // The hook thread's whole work: pump until the clean-stop event is set. The
 // 64-bit host also puts its hooks on top again whenever the 32-bit host has
-// installed its own.
-void pumpUntilQuit(HANDLE quit, HANDLE rehook, Hooks& hooks) {
-  const HANDLE waits[2] = {quit, rehook};
-  const DWORD count = rehook != nullptr ? 2 : 1;
+// installed its own; a host the guard service runs answers its pings here,
+// on the very thread that must never hang.
+void pumpUntilQuit(HANDLE quit, HANDLE rehook, HANDLE ping, HANDLE pong, Hooks& hooks) {
+  HANDLE waits[3] = {quit};
+  DWORD count = 1;
+  DWORD rehookAt = MAXDWORD;
+  DWORD pingAt = MAXDWORD;
+  if (rehook != nullptr) {
+    rehookAt = count;
+    waits[count++] = rehook;
+  }
+  if (ping != nullptr && pong != nullptr) {
+    pingAt = count;
+    waits[count++] = ping;
+  }
   for (;;) {
     const DWORD r = ::MsgWaitForMultipleObjects(count, waits, FALSE, INFINITE, QS_ALLINPUT);
     if (r == WAIT_OBJECT_0 || r == WAIT_FAILED) return;
-    if (count == 2 && r == WAIT_OBJECT_0 + 1) {
+    if (r == WAIT_OBJECT_0 + rehookAt) {
       hooks.reinstall();
+      continue;
+    }
+    if (r == WAIT_OBJECT_0 + pingAt) {
+      ::SetEvent(pong);
       continue;
     }
     MSG message;
@@ -137,7 +158,47 @@ void pumpUntilQuit(HANDLE quit, HANDLE rehook, Hooks& hooks) {
   }
 }
 
-int runHost(HANDLE ready) {
+bool runsAsSystem() {
+  HANDLE raw = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+  UniqueHandle token(raw);
+  alignas(8) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD needed = 0;
+  if (!::GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &needed)) return false;
+  return ::IsWellKnownSid(reinterpret_cast<const TOKEN_USER*>(buffer)->User.Sid, WinLocalSystemSid) != FALSE;
+}
+
+// The token of the user logged on to this process's session, or null. Only
+// a LocalSystem process may ask. wtsapi32.dll is loaded from the system
+// folder by full path, here in the host only: the library imports nothing
+// beyond its four system DLLs.
+HANDLE sessionUserToken() {
+  char folder[MAX_PATH];
+  const UINT n = ::GetSystemDirectoryA(folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH - 16) return nullptr;
+  const std::string path = std::string(folder, n) + "\\wtsapi32.dll";
+  const HMODULE wts = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (wts == nullptr) return nullptr;
+  using QueryUserToken = BOOL(WINAPI*)(ULONG, PHANDLE);
+  const auto query = procedureOf<QueryUserToken>(wts, "WTSQueryUserToken");
+  DWORD session = 0;
+  HANDLE token = nullptr;
+  if (query == nullptr || !::ProcessIdToSessionId(::GetCurrentProcessId(), &session) || !query(session, &token)) {
+    token = nullptr;
+  }
+  // Kept loaded: nothing else is, and the host is small.
+  return token;
+}
+
+int runHost(HANDLE ready, HANDLE ping, HANDLE pong) {
+  // Before any object is created: a host the service runs as SYSTEM creates
+  // them for its session's user, or not at all.
+  if (runsAsSystem()) {
+    const HANDLE user = sessionUserToken();
+    if (user == nullptr) return vk::HostNoSessionUser;
+    vk::win32::useTokenForSharedObjects(user);
+  }
+
   UniqueHandle quit(vk::win32::openQuitEvent());
   if (!quit) return vk::HostBadArguments;
   if (isSet(quit.get())) return vk::HostEnded;  // a clean stop is under way
@@ -160,6 +221,10 @@ int runHost(HANDLE ready) {
     // comes and goes: the locks live in it, not in the manager.
     vk::Win32KernelObjects kernel;
     vk::SectionMapping table = kernel.openSection(vk::kSectionName, vk::kSectionSize);
+    // Created here, with this host's list, before the library's copy in this
+    // process opens it: in a host running as SYSTEM that copy would name
+    // SYSTEM instead of the session's user.
+    UniqueHandle tableMutex(::CreateMutexA(security.attributes(), FALSE, vk::kTableMutexName));
     UniqueHandle rehook(::CreateEventA(security.attributes(), FALSE, FALSE, vk::kRehook64EventName));
 
     const std::string path = vk::win32::besideProgram(kOwnKind.library);
@@ -183,10 +248,12 @@ int runHost(HANDLE ready) {
         ::SetEvent(ready);
         vk::win32::broadcastHoldBack();
 
+        // Under the service the service watches the other host; this thread
+        // then only looks for the administrators' stop.
         vk::win32::HostWatch watch;
         const vk::HookHostKind* watched[1] = {&kOtherKind};
-        watch.start(watched, 1, quit.get(), nullptr, nullptr);
-        pumpUntilQuit(quit.get(), kIs64Bit ? rehook.get() : nullptr, hooks);
+        watch.start(watched, ping != nullptr ? 0 : 1, quit.get(), nullptr, nullptr);
+        pumpUntilQuit(quit.get(), kIs64Bit ? rehook.get() : nullptr, ping, pong, hooks);
         watch.join();
       }
       hooks.remove();
@@ -212,5 +279,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     ready.release();
     return vk::HostBadArguments;
   }
-  return runHost(ready.get());
+  UniqueHandle ping(arguments.guarded() ? handleOf(arguments.pingEvent) : nullptr);
+  UniqueHandle pong(arguments.guarded() ? handleOf(arguments.pongEvent) : nullptr);
+  if (arguments.guarded() && (!::ResetEvent(ping.get()) || !::ResetEvent(pong.get()))) {
+    ping.release();
+    pong.release();
+    return vk::HostBadArguments;
+  }
+  return runHost(ready.get(), ping.get(), pong.get());
 }

@@ -1,7 +1,24 @@
 #include "platform/win32/hook_host.h"
 
+#include <string>
+
+#include "service/guard_policy.h"
+
 namespace vk {
 namespace win32 {
+
+namespace {
+
+// The guard service's resume event for this session (kGuardResumePrefix);
+// null when the service does not run or does not guard this session.
+HANDLE openResumeEvent() {
+  DWORD session = 0;
+  if (!::ProcessIdToSessionId(::GetCurrentProcessId(), &session)) return nullptr;
+  const std::string name = kGuardResumePrefix + std::to_string(session);
+  return ::OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str());
+}
+
+}  // namespace
 
 void Win32HookHost::startWatching(WindowRef trayWindow) {
   tray_ = reinterpret_cast<HWND>(trayWindow);
@@ -10,6 +27,18 @@ void Win32HookHost::startWatching(WindowRef trayWindow) {
   // A clean stop of an earlier run may have left it set: this manager
   // protects again.
   ::ResetEvent(quit_.get());
+  // The guard service keeps this session's resume event for as long as it
+  // runs this session's hosts: then the manager starts none (they would only
+  // find the service's hosts holding the mutexes), asks it to start them
+  // again should a clean stop have ended them, and watches for the
+  // administrators' stop only. Opening an event is all it takes: no call to
+  // the service control manager on the way to the tray.
+  UniqueHandle resume(openResumeEvent());
+  if (resume) {
+    ::SetEvent(resume.get());
+    watch_.start(nullptr, 0, quit_.get(), &Win32HookHost::report, this);
+    return;
+  }
   // The 32-bit host first: under Wine the newest hooks of the chain are the
   // ones that always run, and the 64-bit host puts its own on top again
   // whenever the 32-bit host has installed its hooks.

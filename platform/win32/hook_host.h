@@ -1,5 +1,7 @@
 // HookHost on Win32: the manager's watch over vkhook32.exe and vkhook64.exe
 // (platform/win32/host_watch.h), reporting to the tray window by messages.
+// Where the guard service runs, the service starts and watches the hosts
+// and the manager only looks for the administrators' stop.
 #pragma once
 
 #include <windows.h>

@@ -83,7 +83,7 @@ bool administratorStopPresent() noexcept {
 
 bool HostWatch::start(const HookHostKind* const* kinds, int count, HANDLE quit, Report report,
                       void* context) noexcept {
-  if (thread_ || quit == nullptr || count < 1 || count > kMaxKinds) return false;
+  if (thread_ || quit == nullptr || count < 0 || count > kMaxKinds) return false;
   for (int i = 0; i < count; ++i) kinds_[i] = kinds[i];
   count_ = count;
   quit_ = quit;

@@ -39,6 +39,8 @@ VK_NOINLINE bool logonSidFromGroups(HANDLE token, unsigned char (&out)[kMaxSidBy
   return false;
 }
 
+HANDLE gSharedObjectToken = nullptr;
+
 void initAttributes(SECURITY_ATTRIBUTES& attributes, SECURITY_DESCRIPTOR& descriptor) {
   attributes.nLength = sizeof attributes;
   attributes.lpSecurityDescriptor = &descriptor;
@@ -51,26 +53,32 @@ bool processTokenSids(unsigned char (&user)[kMaxSidBytes], SidBytes& userSid,
                       unsigned char (&logon)[kMaxSidBytes], SidBytes& logonSid) noexcept {
   userSid = {};
   logonSid = {};
-  HANDLE raw = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
-  UniqueHandle token(raw);
+  HANDLE token = gSharedObjectToken;
+  HANDLE own = nullptr;
+  if (token == nullptr) {
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &own)) return false;
+    token = own;
+  }
+  UniqueHandle closeOwn(own);  // a handed-over token stays open
 
   alignas(8) unsigned char userBuffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
   DWORD needed = 0;
-  if (!::GetTokenInformation(token.get(), TokenUser, userBuffer, sizeof userBuffer, &needed))
+  if (!::GetTokenInformation(token, TokenUser, userBuffer, sizeof userBuffer, &needed))
     return false;
   if (!copySid(reinterpret_cast<const TOKEN_USER*>(userBuffer)->User.Sid, user, userSid))
     return false;
 
   alignas(8) unsigned char logonBuffer[sizeof(TOKEN_GROUPS) + SECURITY_MAX_SID_SIZE];
-  if (::GetTokenInformation(token.get(), TokenLogonSid, logonBuffer, sizeof logonBuffer, &needed)) {
+  if (::GetTokenInformation(token, TokenLogonSid, logonBuffer, sizeof logonBuffer, &needed)) {
     const TOKEN_GROUPS* groups = reinterpret_cast<const TOKEN_GROUPS*>(logonBuffer);
     if (groups->GroupCount >= 1) copySid(groups->Groups[0].Sid, logon, logonSid);
   } else {
-    logonSidFromGroups(token.get(), logon, logonSid);
+    logonSidFromGroups(token, logon, logonSid);
   }
   return true;
 }
+
+void useTokenForSharedObjects(HANDLE token) noexcept { gSharedObjectToken = token; }
 
 SharedObjectSecurity::SharedObjectSecurity() noexcept {
   // Whatever fails here, the caller's create call sets its own last error.

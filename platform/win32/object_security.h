@@ -57,8 +57,18 @@ class DataFolderSecurity {
 // The SIDs of this process's token that the shared objects grant: the user,
 // and the logon SID of its session (size 0 when the token has none). Copies
 // them into the caller's buffers; false when the user could not be read.
+// A hook host running as SYSTEM sets the session user's token instead (see
+// useTokenForSharedObjects).
 bool processTokenSids(unsigned char (&user)[kMaxSidBytes], SidBytes& userSid,
                       unsigned char (&logon)[kMaxSidBytes], SidBytes& logonSid) noexcept;
+
+// From now on the shared objects this process creates grant the user and
+// logon SID of this token instead of its own: a hook host that the guard
+// service runs as SYSTEM hands over the token of its session's user, so that
+// the user's manager and programs open what it creates, and nothing names
+// SYSTEM's own SIDs. Set once, before any object is created; the token stays
+// open for the life of the process. Never set inside the library.
+void useTokenForSharedObjects(HANDLE token) noexcept;
 
 }  // namespace win32
 }  // namespace vk

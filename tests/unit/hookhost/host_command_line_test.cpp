@@ -15,7 +15,15 @@ TEST(HookHostCommandLineTest, WhatTheStarterWritesIsReadBack) {
     HookHostArguments read;
     ASSERT_TRUE(parseHookHostArguments(formatHookHostArguments(HookHostArguments{value}).c_str(), read));
     EXPECT_EQ(value, read.readyEvent);
+    EXPECT_FALSE(read.guarded());
   }
+  HookHostArguments guarded;
+  ASSERT_TRUE(parseHookHostArguments(
+      formatHookHostArguments(HookHostArguments{0x1c8u, 0x1ccu, 0xFFFFFFFFu}).c_str(), guarded));
+  EXPECT_EQ(0x1c8u, guarded.readyEvent);
+  EXPECT_EQ(0x1ccu, guarded.pingEvent);
+  EXPECT_EQ(0xFFFFFFFFu, guarded.pongEvent);
+  EXPECT_TRUE(guarded.guarded());
 }
 
 struct ParseCase {
@@ -40,6 +48,11 @@ const ParseCase kParseCases[] = {
     {"", false},
     {"   ", false},
     {"452 456", false},  // the older two-handle form of a manager that is gone
+    {"452 456 460", true},  // the guard service's form
+    {" 452\t456  460 ", true},
+    {"452 0 460", false},
+    {"452 456 460 464", false},
+    {"452 456x 460", false},
     {"0", false},
     {"-456", false},
     {"4x", false},
