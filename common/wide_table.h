@@ -1,0 +1,150 @@
+// The wide lock table: a second named section beside "vantakey" that holds
+// what the ANSI records cannot: the title and class as UTF-16, the program a
+// lock names, and the lock's kind. Record i here belongs to record i of the
+// ANSI table; both are written by the manager in the same step under the same
+// mutex "Vantak". The ANSI records keep their layout to the byte, so an older
+// hook library reads them as before; this library reads both.
+//
+// Section "vantakey.w", 153664 bytes, zero-filled at creation:
+//   offset 0   u32 magic        kWideTableMagic once the manager has written it
+//   offset 4   u32 layout       kWideTableLayout
+//   offset 8   u32 recordCount  equals the ANSI recordCount when the two agree
+//   offset 12  u32 reserved     0
+//   offset 16  WideRecord[99]   1552 bytes each, record i at 16 + 1552 * i
+// WideRecord:
+//   0    u16 kind             LockKind
+//   2    u16 titleLength      UTF-16 code units, <= 255
+//   4    u16 classLength      <= 255
+//   6    u16 programLength    <= 259
+//   8    char16_t[256] title  NUL after titleLength
+//   520  char16_t[256] className
+//   1032 char16_t[260] program  full path or a '*'/'?' pattern
+//
+// A reader uses the wide records only while magic and layout are right and
+// the two record counts agree; otherwise (a manager that writes only the ANSI
+// table, or a read between the manager's two writes) it goes by the ANSI
+// records as an older library would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "common/lock_table.h"
+#include "platform/kernel_objects.h"
+#include "platform/text_code_page.h"
+
+namespace vk {
+
+constexpr const char* kWideSectionName = "vantakey.w";
+constexpr std::uint32_t kWideTableMagic = 0x3157'4B56u;  // "VKW1"
+constexpr std::uint32_t kWideTableLayout = 1;
+
+constexpr std::size_t kWideOffMagic = 0;
+constexpr std::size_t kWideOffLayout = 4;
+constexpr std::size_t kWideOffRecordCount = 8;
+constexpr std::size_t kWideHeaderSize = 16;
+
+constexpr std::size_t kWideTextCapacity = 256;      // code units, NUL included
+constexpr std::size_t kWideProgramCapacity = 260;   // code units, NUL included
+constexpr std::size_t kMaxWideTextLength = kWideTextCapacity - 1;
+constexpr std::size_t kMaxProgramLength = kWideProgramCapacity - 1;
+
+enum class LockKind : std::uint16_t {
+  Window = 0,   // title and class, as the ANSI record has always said
+  Program = 1,  // every window of a program; title and class filter further when set
+};
+
+// One wide record, in ordinary memory (the manager's working copy, tests) and,
+// at the same layout, in the section (aligned there: 16 + 1552 * i).
+struct WideRecord {
+  std::uint16_t kind;
+  std::uint16_t titleLength;
+  std::uint16_t classLength;
+  std::uint16_t programLength;
+  char16_t title[kWideTextCapacity];
+  char16_t className[kWideTextCapacity];
+  char16_t program[kWideProgramCapacity];
+};
+
+static_assert(offsetof(WideRecord, title) == 8, "layout");
+static_assert(offsetof(WideRecord, className) == 520, "layout");
+static_assert(offsetof(WideRecord, program) == 1032, "layout");
+constexpr std::size_t kWideRecordSize = 1552;
+static_assert(sizeof(WideRecord) == kWideRecordSize, "a wide record is 1552 bytes");
+constexpr std::uint32_t kWideSectionSize =
+    static_cast<std::uint32_t>(kWideHeaderSize + kSectionRecordCapacity * kWideRecordSize);
+static_assert(kWideSectionSize == 153664, "the wide section holds 99 records");
+
+// A record with every text empty, kind Window.
+inline WideRecord emptyWideRecord() {
+  WideRecord r;
+  std::memset(&r, 0, sizeof r);
+  return r;
+}
+
+// Sets one of the record's texts (cut to its field) and its length; the rest
+// of the field is cleared so no text of an earlier record stays behind.
+void setWideText(char16_t* field, std::uint16_t& length, std::size_t capacity, const char16_t* text,
+                 std::size_t textLength);
+inline void setWideTitle(WideRecord& r, const char16_t* t, std::size_t n) {
+  setWideText(r.title, r.titleLength, kWideTextCapacity, t, n);
+}
+inline void setWideClass(WideRecord& r, const char16_t* t, std::size_t n) {
+  setWideText(r.className, r.classLength, kWideTextCapacity, t, n);
+}
+inline void setWideProgram(WideRecord& r, const char16_t* t, std::size_t n) {
+  setWideText(r.program, r.programLength, kWideProgramCapacity, t, n);
+}
+
+// The stored lengths, never beyond their fields whatever the memory says.
+inline std::size_t titleLengthOf(const WideRecord& r) {
+  return r.titleLength < kWideTextCapacity ? r.titleLength : kMaxWideTextLength;
+}
+inline std::size_t classLengthOf(const WideRecord& r) {
+  return r.classLength < kWideTextCapacity ? r.classLength : kMaxWideTextLength;
+}
+inline std::size_t programLengthOf(const WideRecord& r) {
+  return r.programLength < kWideProgramCapacity ? r.programLength : kMaxProgramLength;
+}
+
+// One process's mapping of the wide table.
+class WideTableView {
+ public:
+  WideTableView() = default;
+  WideTableView(const WideTableView&) = delete;
+  WideTableView& operator=(const WideTableView&) = delete;
+  ~WideTableView() { close(); }
+
+  bool open(KernelObjects& kernel, const char* sectionName = kWideSectionName);
+  void close();
+  bool isOpen() const { return base_ != nullptr; }
+
+  // The manager marks the section as written by a manager that keeps it.
+  void stamp() const;
+  std::uint32_t recordCount() const { return loadAt<std::uint32_t>(base_ + kWideOffRecordCount); }
+  void setRecordCount(std::uint32_t n) const { storeAt(base_ + kWideOffRecordCount, n); }
+  // The wide records may be trusted for a table of ansiCount records.
+  bool agreesWith(std::uint32_t ansiCount) const {
+    return base_ != nullptr && loadAt<std::uint32_t>(base_ + kWideOffMagic) == kWideTableMagic &&
+           loadAt<std::uint32_t>(base_ + kWideOffLayout) == kWideTableLayout &&
+           recordCount() == ansiCount;
+  }
+
+  // The manager's: how a record is made when only its ANSI text is known.
+  void setCodePage(TextCodePage* codePage) { codePage_ = codePage; }
+  TextCodePage* codePage() const { return codePage_; }
+
+  // Records sit at 16 + 1552 * i: aligned for their 16-bit fields.
+  WideRecord* record(std::uint32_t i) const {
+    return reinterpret_cast<WideRecord*>(base_ + kWideHeaderSize + kWideRecordSize * i);
+  }
+
+ private:
+  KernelObjects* kernel_ = nullptr;
+  KernelHandle section_ = nullptr;
+  unsigned char* base_ = nullptr;
+  TextCodePage* codePage_ = nullptr;
+};
+
+}  // namespace vk
