@@ -14,6 +14,10 @@ namespace vk {
 // (nothing written) when the section is not mapped.
 bool resetTableHeader(unsigned char* rawBase);
 
+// With a wide table attached to the view (wide_table.h) every operation here
+// makes the same change to it: a record appended by addLock gets its ANSI
+// texts widened, which replaceWideRecord (wide_records.h) then may replace.
+//
 // Appends a record built from the arguments, with unlockedAt, promptBusy and
 // failedTries 0, and only then raises recordCount so no reader sees a half
 // record. Texts longer than 255 bytes are cut. Does not apply the manager's
