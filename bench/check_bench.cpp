@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kWindowTitle = "Quarterly Report 2024 - Final Draft.docx - Word Processor";
 constexpr const char* kWindowClass = "OpusApp";
+constexpr const char* kProgram = "C:\\Program Files\\Office\\root\\Office16\\WINWORD.EXE";
 
 // Answers like an ordinary top-level window and otherwise does nothing.
 class QuietWindows final : public WindowSystem {
@@ -28,6 +29,17 @@ class QuietWindows final : public WindowSystem {
   void className(WindowRef, char* buffer, int bufferLength) override {
     copy(kWindowClass, buffer, bufferLength);
   }
+  void titleWide(WindowRef, char16_t* buffer, int bufferLength) override {
+    copyWide(kWindowTitle, buffer, bufferLength);
+  }
+  void classNameWide(WindowRef, char16_t* buffer, int bufferLength) override {
+    copyWide(kWindowClass, buffer, bufferLength);
+  }
+  std::size_t ownProgramPath(char16_t* buffer, std::size_t capacity) override {
+    copyWide(kProgram, buffer, static_cast<int>(capacity));
+    return std::strlen(kProgram);
+  }
+  std::size_t programOf(WindowRef, char16_t*, std::size_t) override { return 0; }
   bool challenge(WindowRef, std::uint32_t, std::uint32_t, std::uint32_t& reply) override {
     ++challenges;
     reply = 0;
@@ -53,6 +65,12 @@ class QuietWindows final : public WindowSystem {
     if (n > static_cast<std::size_t>(bufferLength - 1)) n = static_cast<std::size_t>(bufferLength - 1);
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
+  }
+  static void copyWide(const char* text, char16_t* buffer, int bufferLength) {
+    std::size_t n = std::strlen(text);
+    if (n > static_cast<std::size_t>(bufferLength - 1)) n = static_cast<std::size_t>(bufferLength - 1);
+    for (std::size_t i = 0; i < n; ++i) buffer[i] = static_cast<unsigned char>(text[i]);
+    buffer[n] = 0;
   }
 };
 
