@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/lock_table.h"
+#include "common/wide_table.h"
 #include "gate/window_guard.h"
 #include "tests/fakes/fake_kernel.h"
 
@@ -121,6 +122,60 @@ void BM_CheckWindowMatchingNoneOfSixtyLocks(benchmark::State& state) {
   gateProcessDetach(gate);
 }
 BENCHMARK(BM_CheckWindowMatchingNoneOfSixtyLocks);
+
+// The same table with its wide records in step, of mixed kinds: a third
+// exact titles, a third title patterns, a third program locks (patterns and
+// full paths) - none of them selects the window or its program.
+void fillMixedTable(KernelObjects& kernel, const LockTableView& view, WideTableView& wide) {
+  fillTable(view);
+  wide.open(kernel);
+  for (std::uint32_t i = 0; i < kManagerLockLimit; ++i) {
+    const RecordRef r = view.record(i);
+    WideRecord w = emptyWideRecord();
+    char text[kTitleCapacity];
+    std::snprintf(text, sizeof text, "%s", r.title());
+    std::u16string title(text, text + std::strlen(text));
+    if (i % 3 == 2) {
+      w.kind = static_cast<std::uint16_t>(LockKind::Program);
+      std::snprintf(text, sizeof text,
+                    i % 2 == 0 ? "*\\Office16\\WINWORD%02u.EXE" : "C:\\Program Files\\App%02u\\app.exe", i);
+      const std::u16string program(text, text + std::strlen(text));
+      setWideProgram(w, program.data(), program.size());
+    } else {
+      r.setWildcard(i % 3 == 1 ? 1 : 0);
+      setWideTitle(w, title.data(), title.size());
+    }
+    *wide.record(i) = w;
+  }
+  wide.stamp();
+  wide.setRecordCount(kManagerLockLimit);
+}
+
+void BM_CheckWindowMatchingNoneOfSixtyMixedLocks(benchmark::State& state) {
+  fakes::FakeKernel kernel;
+  GateState gate;
+  gateProcessAttach(gate, kernel, nullptr, QuietWindows::kProcess);
+  WideTableView wide;
+  fillMixedTable(kernel, gate.view, wide);
+  QuietWindows windows;
+  const WindowRef window = 0x1234;
+
+  if (!gate.wideView.agreesWith(gate.view.recordCount()) ||
+      checkWindow(gate, windows, window) != Verdict::Pass || kernel.totalWaits() != 0) {
+    state.SkipWithError("the window is not on the common path of the wide table");
+    gateProcessDetach(gate);
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(checkWindow(gate, windows, window));
+  }
+  if (windows.challenges != 0 || kernel.totalWaits() != 0) {
+    state.SkipWithError("the common path challenged or waited");
+  }
+  wide.close();
+  gateProcessDetach(gate);
+}
+BENCHMARK(BM_CheckWindowMatchingNoneOfSixtyMixedLocks);
 
 }  // namespace
 }  // namespace vk

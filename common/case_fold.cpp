@@ -140,8 +140,8 @@ constexpr FoldRun kRuns[] = {
 
 }  // namespace
 
-std::uint32_t foldCase(std::uint32_t c) {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+std::uint32_t foldCaseBeyondAscii(std::uint32_t c) {
+  if (c < 0x80) return foldCase(c);
   std::size_t lo = 0, hi = sizeof kRuns / sizeof kRuns[0];
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;

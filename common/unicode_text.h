@@ -19,7 +19,11 @@ using WideString = std::u16string;
 // (case_fold.cpp) rather than taken from a locale, so the hook library and the
 // native tests fold alike and no locale can make two calls disagree. Any other
 // code point is its own fold.
-std::uint32_t foldCase(std::uint32_t codePoint);
+std::uint32_t foldCaseBeyondAscii(std::uint32_t codePoint);
+inline std::uint32_t foldCase(std::uint32_t c) {
+  if (c < 0x80) return c - 'A' < 26u ? c + 32 : c;
+  return foldCaseBeyondAscii(c);
+}
 
 // The code point at s[i] (a surrogate pair counts as one character, a lone
 // surrogate as itself); i moves past it. i < n is the caller's promise.

@@ -20,12 +20,17 @@ struct WideWindow {
   std::size_t classLength;
   const char16_t* program;
   std::size_t programLength;
+  // Whether the title / the program hold a surrogate pair: told once per
+  // window. Left true, the matcher finds out for itself.
+  bool titleHasPairs = true;
+  bool programHasPairs = true;
 };
 
 // The program rule alone: the record's program is a full path or a '*'/'?'
 // pattern, matched against the whole path with letter case ignored. An empty
 // program matches nothing.
-bool programMatches(const WideRecord& record, const char16_t* program, std::size_t programLength);
+bool programMatches(const WideRecord& record, const char16_t* program, std::size_t programLength,
+                    bool programHasPairs = true);
 
 // The record's rules against the window:
 // - kind Window: the title and class rules of title_match.h, on UTF-16: an

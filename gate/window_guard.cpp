@@ -5,6 +5,7 @@
 #include "gate/challenge_random.h"
 #include "gate/lock_prompt.h"
 #include "gate/program_match.h"
+#include "gate/wide_match.h"
 #include "gate/title_match.h"
 
 namespace vk {
@@ -313,21 +314,25 @@ void captureProgram(GateState& state, WindowSystem& windows, WindowRef window, b
     const std::size_t n = windows.programOf(window, capture.foreignProgram, kProgramPathCapacity);
     capture.wide.program = capture.foreignProgram;
     capture.wide.programLength = n < kProgramPathCapacity ? n : 0;
+    capture.wide.programHasPairs = holdsSurrogate(capture.foreignProgram, capture.wide.programLength);
     return;
   }
   if (!state.programLearned) {
     state.programLearned = true;
     const std::size_t n = windows.ownProgramPath(state.program, kProgramPathCapacity);
     state.programLength = n < kProgramPathCapacity ? n : 0;
+    state.programHasPairs = holdsSurrogate(state.program, state.programLength);
   }
   capture.wide.program = state.program;
   capture.wide.programLength = state.programLength;
+  capture.wide.programHasPairs = state.programHasPairs;
 }
 
 void captureWindow(GateState& state, WindowSystem& windows, WindowRef window, bool foreign,
                    Capture& capture) {
   capture.wide.title = capture.wideTitle;
   capture.wide.titleLength = wideCapture(windows, window, false, capture.wideTitle);
+  capture.wide.titleHasPairs = holdsSurrogate(capture.wideTitle, capture.wide.titleLength);
   capture.wide.className = capture.wideClass;
   capture.wide.classLength = wideCapture(windows, window, true, capture.wideClass);
   captureProgram(state, windows, window, foreign, capture);

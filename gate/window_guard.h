@@ -66,6 +66,7 @@ struct GateState {
   // The program the library runs in, learned at the first check.
   char16_t program[kProgramPathCapacity] = {};
   std::size_t programLength = 0;
+  bool programHasPairs = false;
   bool programLearned = false;
 };
 
