@@ -14,6 +14,7 @@
 #include "common/wide_table.h"
 #include "manager/store/database_file.h"
 #include "manager/store/table_operations.h"
+#include "manager/store/wide_records.h"
 #include "tests/fakes/latin1_code_page.h"
 #include "tests/fakes/memory_files.h"
 #include "tests/fakes/memory_kernel.h"
@@ -91,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.files[path].assign(data, data + size);
 
   resetTableHeader(first.kernel.section());
+  resetWideTable(first.wide);
   ManagerSettings settings;
   DatabaseReadReport report;
   require(loadDatabase(files, settings, first.view, &report) == LoadResult::Loaded);
@@ -101,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<unsigned char> saved = files.files[path];
 
   resetTableHeader(second.kernel.section());
+  resetWideTable(second.wide);
   ManagerSettings reloaded;
   require(loadDatabase(files, reloaded, second.view, &report) == LoadResult::Loaded);
   require(report.settingsWhole && !report.endedEarly && !report.textCut);

@@ -4,6 +4,12 @@
 
 namespace vk {
 
+void resetWideTable(const WideTableView& wide) {
+  if (!wide.isOpen()) return;
+  wide.setRecordCount(0);
+  wide.stamp();
+}
+
 WideRecord widenedRecord(const char* title, const char* className, TextCodePage* codePage) {
   WideRecord r = emptyWideRecord();
   r.kind = static_cast<std::uint16_t>(LockKind::Window);

@@ -12,6 +12,10 @@
 
 namespace vk {
 
+// Start-up, beside resetTableHeader: no records, and the mark that says the
+// manager keeps this table. Nothing happens when it is not mapped.
+void resetWideTable(const WideTableView& wide);
+
 // The wide record of a lock known only by its ANSI texts (a file without its
 // extension block, an older database): title and class widened with the code
 // page, kind Window, no program.
