@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/lock_table.h"
+#include "common/wide_table.h"
 #include "manager/shell/hook_host_keeper.h"
 #include "manager/shell/manager_window.h"
 #include "manager/shell/tray_window.h"
@@ -12,9 +13,16 @@
 #include "manager/store/manager_store.h"
 #include "manager/store/older_import.h"
 #include "manager/store/table_operations.h"
+#include "manager/store/wide_records.h"
 
 namespace vk {
 namespace {
+
+// The wide table goes with the table it belongs to.
+void closeWideTable(LockTableView& table) {
+  if (table.wide() != nullptr) table.wide()->close();
+  table.attachWide(nullptr);
+}
 
 static_assert(sizeof("Vantakey - NOT protecting (vkgate.dll missing)") - 1 <= kTrayTipMaxLength,
               "tip fits");
@@ -79,6 +87,7 @@ class Shutdown {
     if (tableMutex_ != nullptr) ports_.kernel.closeMutex(tableMutex_);
     tray_.stopSessionNotifications();
     ports_.system.destroyTrayWindow();
+    closeWideTable(table_);
     table_.close();
     ports_.system.freeGateLibrary();
     ports_.kernel.closeSection(raw_);
@@ -100,6 +109,17 @@ struct Protection {
   const char* notice = nullptr;  // message box text; null when all is well
   const char* tip = kTrayTip;
 };
+
+// The wide table beside the section (wide_table.h), emptied and attached to
+// the manager's view so every change and every save carries it. Without it
+// the manager goes on with the ANSI table alone, as older versions did.
+void openWideTable(KernelObjects& kernel, TextCodePage& codePage, LockTableView& table,
+                   WideTableView& wide) {
+  if (!wide.open(kernel)) return;
+  wide.setCodePage(&codePage);
+  resetWideTable(wide);
+  table.attachWide(&wide);
+}
 
 }  // namespace
 
@@ -149,6 +169,8 @@ int runManager(ManagerPorts& ports) {
   };
   const bool tableReady = raw.base != nullptr && resetTableHeader(raw.base) && table.open(kernel);
   if (!tableReady) return giveUp(kSectionFailedText, kSectionFailedCaption, kExitSectionFailed);
+  WideTableView wide;
+  openWideTable(kernel, ports.codePage, table, wide);
 
   // 10.-12. The database, or the first-run path.
   settings.systemPasswordDigest = PasswordDigest{};

@@ -276,7 +276,7 @@ TEST_F(ManagerStartupTest, ASectionThatCannotBeMappedIsReportedAndNothingIsWritt
     ManagerPorts failingPorts{ports.system, kernel,        ports.files, ports.messageBoxes,
                               ports.dialogRunner, ports.dialogs, ports.frame,
                               ports.toolbar,      ports.list,    ports.clock, ports.shell,
-                              ports.hookHost};
+                              ports.hookHost, ports.codePage};
     w.files.files[w.files.dataPathOf("vk2.dat")] = databaseWith(digestOf("system"));
 
     EXPECT_EQ(kExitSectionFailed, runManager(failingPorts)) << failing;
@@ -416,6 +416,7 @@ TEST_F(ManagerStartupTest, ShutdownSavesBeforeReleasingAndLetsGoOfTheInstanceMut
       "unregister session notifications",
       "destroy tray window",
       "post quit",  // the tray window's WM_DESTROY
+      "unmap section",  // the wide table, then the table's view
       "unmap section",
       "free vkgate.dll",
       "unmap section",
