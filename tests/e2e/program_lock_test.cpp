@@ -182,8 +182,11 @@ TEST_F(ProgramLockTest, ANotepadProgramLockHoldsEveryNotepadWindowAlsoRetitledAn
   ::SendMessageTimeoutA(a, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Shopping list.txt - Notepad"), SMTO_NORMAL,
                         kSettleMs, &ignored);
   ::PostMessageA(a, WM_SYSCOMMAND, SC_RESTORE, 0);
-  prompt = e2e::waitForPrompt(first.id(), "Shopping list.txt - Notepad");
+  ASSERT_TRUE(e2e::waitUntil([&] { return e2e::windowTitle(a) == "Shopping list.txt - Notepad"; }, kSettleMs));
+  // The first prompt is gone: any prompt now is for the retitled window.
+  prompt = e2e::waitForPrompt(first.id(), nullptr);
   ASSERT_NE(prompt, nullptr) << "the retitled window was let through: " << e2e::describeWindowsOf(first.id());
+  EXPECT_FALSE(::IsWindowVisible(a)) << "not hidden behind its prompt";
   ASSERT_NO_FATAL_FAILURE(cancel(prompt, a));
 
   // A second notepad is held as well.
