@@ -145,6 +145,7 @@ void fillMixedTable(KernelObjects& kernel, const LockTableView& view, WideTableV
       r.setWildcard(i % 3 == 1 ? 1 : 0);
       setWideTitle(w, title.data(), title.size());
     }
+    anchorTo(w, r);
     *wide.record(i) = w;
   }
   wide.stamp();

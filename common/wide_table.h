@@ -5,25 +5,30 @@
 // mutex "Vantak". The ANSI records keep their layout to the byte, so an older
 // hook library reads them as before; this library reads both.
 //
-// Section "vantakey.w", 153664 bytes, zero-filled at creation:
+// Section "vantakey.w", 155248 bytes, zero-filled at creation:
 //   offset 0   u32 magic        kWideTableMagic once the manager has written it
 //   offset 4   u32 layout       kWideTableLayout
 //   offset 8   u32 recordCount  equals the ANSI recordCount when the two agree
 //   offset 12  u32 reserved     0
-//   offset 16  WideRecord[99]   1552 bytes each, record i at 16 + 1552 * i
+//   offset 16  WideRecord[99]   1568 bytes each, record i at 16 + 1568 * i
 // WideRecord:
 //   0    u16 kind             LockKind
 //   2    u16 titleLength      UTF-16 code units, <= 255
 //   4    u16 classLength      <= 255
 //   6    u16 programLength    <= 259
-//   8    char16_t[256] title  NUL after titleLength
-//   520  char16_t[256] className
-//   1032 char16_t[260] program  full path or a '*'/'?' pattern
+//   8    u8[16] anchor        copied from ANSI record i: title bytes 0-7,
+//                             digest bytes 0-3, relockSeconds
+//   24   char16_t[256] title  NUL after titleLength
+//   536  char16_t[256] className
+//   1048 char16_t[260] program  full path or a '*'/'?' pattern
 //
 // A reader uses the wide records only while magic and layout are right and
-// the two record counts agree; otherwise (a manager that writes only the ANSI
-// table, or a read between the manager's two writes) it goes by the ANSI
-// records as an older library would.
+// the two record counts agree, and a wide record only while its anchor is
+// what ANSI record i holds; otherwise (a writer of the ANSI table alone, an
+// older manager, a read between the manager's two writes, a record left from
+// an earlier session) it goes by the ANSI record as an older library would.
+// So a stale wide record can never let a window pass that its ANSI record
+// holds.
 #pragma once
 
 #include <cstddef>
@@ -62,19 +67,36 @@ struct WideRecord {
   std::uint16_t titleLength;
   std::uint16_t classLength;
   std::uint16_t programLength;
+  unsigned char anchor[16];
   char16_t title[kWideTextCapacity];
   char16_t className[kWideTextCapacity];
   char16_t program[kWideProgramCapacity];
 };
 
-static_assert(offsetof(WideRecord, title) == 8, "layout");
-static_assert(offsetof(WideRecord, className) == 520, "layout");
-static_assert(offsetof(WideRecord, program) == 1032, "layout");
-constexpr std::size_t kWideRecordSize = 1552;
-static_assert(sizeof(WideRecord) == kWideRecordSize, "a wide record is 1552 bytes");
+static_assert(offsetof(WideRecord, anchor) == 8, "layout");
+static_assert(offsetof(WideRecord, title) == 24, "layout");
+static_assert(offsetof(WideRecord, className) == 536, "layout");
+static_assert(offsetof(WideRecord, program) == 1048, "layout");
+constexpr std::size_t kWideRecordSize = 1568;
+static_assert(sizeof(WideRecord) == kWideRecordSize, "a wide record is 1568 bytes");
 constexpr std::uint32_t kWideSectionSize =
     static_cast<std::uint32_t>(kWideHeaderSize + kSectionRecordCapacity * kWideRecordSize);
-static_assert(kWideSectionSize == 153664, "the wide section holds 99 records");
+static_assert(kWideSectionSize == 155248, "the wide section holds 99 records");
+
+// The anchor of an ANSI record: the bytes a wide record must have copied to
+// belong to it. Any writer of a lock sets them (a title, a digest, a period).
+inline void anchorOf(const RecordRef& ansi, unsigned char (&anchor)[16]) {
+  std::memcpy(anchor, ansi.bytes() + offsetof(LockRecord, title), 8);
+  std::memcpy(anchor + 8, ansi.bytes() + offsetof(LockRecord, digest), 4);
+  std::memcpy(anchor + 12, ansi.bytes() + offsetof(LockRecord, relockSeconds), 4);
+}
+inline void anchorTo(WideRecord& wide, const RecordRef& ansi) { anchorOf(ansi, wide.anchor); }
+// Two 8-byte compares: cheap enough for every record of every check.
+inline bool anchoredTo(const WideRecord& wide, const RecordRef& ansi) {
+  unsigned char a[16];
+  anchorOf(ansi, a);
+  return std::memcmp(a, wide.anchor, sizeof a) == 0;
+}
 
 // A record with every text empty, kind Window.
 inline WideRecord emptyWideRecord() {
@@ -135,7 +157,7 @@ class WideTableView {
   void setCodePage(TextCodePage* codePage) { codePage_ = codePage; }
   TextCodePage* codePage() const { return codePage_; }
 
-  // Records sit at 16 + 1552 * i: aligned for their 16-bit fields.
+  // Records sit at 16 + 1568 * i: aligned for their 16-bit fields.
   WideRecord* record(std::uint32_t i) const {
     return reinterpret_cast<WideRecord*>(base_ + kWideHeaderSize + kWideRecordSize * i);
   }

@@ -119,12 +119,22 @@ struct Capture {
     classLength = std::strlen(className);
   }
 
-  // `wideRecords`: the wide table agrees with the count the scan goes by.
+  // Whether record i is matched by its wide record: the wide table agrees
+  // with the count the scan goes by (`wideRecords`) and the record's anchor
+  // is that of ANSI record i. Otherwise the ANSI rules decide.
+  static bool byWideRecord(const LockTableView& view, const WideTableView& wideView, bool wideRecords,
+                           std::uint32_t i) {
+    return wideRecords && anchoredTo(*wideView.record(i), view.record(i));
+  }
+
+  // Needs the ANSI strings read for a record that goes by the ANSI rules.
   bool concerns(const LockTableView& view, const WideTableView& wideView, bool wideRecords,
                 std::uint32_t i) const {
     const RecordRef record = view.record(i);
     if (record.enabled() == 0) return false;
-    if (wideRecords) return wideRecordMatches(*wideView.record(i), record.wildcard() != 0, wide);
+    if (byWideRecord(view, wideView, wideRecords, i)) {
+      return wideRecordMatches(*wideView.record(i), record.wildcard() != 0, wide);
+    }
     return ansiRead && recordMatches(record, title, titleLength, className, classLength);
   }
 };
@@ -169,6 +179,13 @@ bool mayConcern(const GateState& state, WindowSystem& windows, WindowRef window,
   const std::uint32_t n = view.usableRecordCount();
   const bool wide = wideRecordsUsable(state, windows, window, capture, n);
   for (std::uint32_t i = from; i < n; ++i) {
+    // A record whose wide record is not its own (left from an earlier
+    // session, or written by a manager that keeps only the ANSI table) goes
+    // by the ANSI strings, read here, without the mutex, when first needed.
+    if (!capture.ansiRead && view.record(i).enabled() != 0 &&
+        !Capture::byWideRecord(view, state.wideView, wide, i)) {
+      capture.readAnsi(windows, window);
+    }
     if (capture.concerns(view, state.wideView, wide, i)) return true;
   }
   return false;

@@ -38,7 +38,9 @@ namespace {
 
 void widenRecord(const LockTableView& table, const WideTableView& wide, std::uint32_t i) {
   const RecordRef a = table.record(i);
-  *wide.record(i) = widenedRecord(a.title(), a.className(), wide.codePage());
+  WideRecord r = widenedRecord(a.title(), a.className(), wide.codePage());
+  anchorTo(r, a);
+  *wide.record(i) = r;
 }
 
 bool usable(const LockTableView& table) {
@@ -68,21 +70,25 @@ void keepWideInStep(const LockTableView& table) {
   if (!usable(table)) return;
   const WideTableView& wide = *table.wide();
   const std::uint32_t count = table.usableRecordCount();
-  if (wide.agreesWith(count)) return;
+  // Records the wide table holds for their ANSI records stay; the others
+  // (beyond its count, unmarked, or whose ANSI record changed without them)
+  // are made from their ANSI texts.
   const bool marked = wide.agreesWith(wide.recordCount());
-  // Records the wide table already holds stay; the others are made from
-  // their ANSI texts (the count only ever moves by one record per step, and
-  // an unmarked table holds nothing worth keeping).
-  const std::uint32_t kept = marked && wide.recordCount() < count ? wide.recordCount() : 0;
-  for (std::uint32_t i = kept; i < count; ++i) widenRecord(table, wide, i);
-  wide.stamp();
-  wide.setRecordCount(count);
+  const std::uint32_t held = marked ? wide.recordCount() : 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (i >= held || !anchoredTo(*wide.record(i), table.record(i))) widenRecord(table, wide, i);
+  }
+  if (!wide.agreesWith(count)) {
+    wide.stamp();
+    wide.setRecordCount(count);
+  }
 }
 
 bool readWideRecord(const LockTableView& table, std::uint32_t index, WideRecord& out) {
   if (!table.isOpen() || index >= table.usableRecordCount()) return false;
   const RecordRef a = table.record(index);
-  if (!usable(table) || !table.wide()->agreesWith(table.usableRecordCount())) {
+  if (!usable(table) || !table.wide()->agreesWith(table.usableRecordCount()) ||
+      !anchoredTo(*table.wide()->record(index), a)) {
     TextCodePage* codePage = table.wide() != nullptr ? table.wide()->codePage() : nullptr;
     out = widenedRecord(a.title(), a.className(), codePage);
     return false;
@@ -99,6 +105,7 @@ bool replaceWideRecord(const LockTableView& table, std::uint32_t index, const Wi
   setWideTitle(copy, record.title, titleLengthOf(record));
   setWideClass(copy, record.className, classLengthOf(record));
   setWideProgram(copy, record.program, programLengthOf(record));
+  anchorTo(copy, table.record(index));
   *table.wide()->record(index) = copy;
   return true;
 }

@@ -1,6 +1,7 @@
 // The check with the wide table: program locks, and titles in any language.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/wide_table.h"
@@ -26,6 +27,7 @@ class WideGateTest : public GateTest {
     setWideTitle(r, title.data(), title.size());
     setWideClass(r, cls.data(), cls.size());
     setWideProgram(r, program.data(), program.size());
+    anchorTo(r, manager.record(i));
     *wide.record(i) = r;
     wide.stamp();
     wide.setRecordCount(i + 1);
@@ -144,6 +146,21 @@ TEST_F(WideGateTest, AWideTableOutOfStepIsNotTrustedAndTheAnsiRecordsDecide) {
   desk.user.pressesCancel();
   EXPECT_EQ(activate(notes), Verdict::Pass);  // the ANSI record 0 names no such title
   EXPECT_EQ(activate(payroll), Verdict::HoldBack);
+}
+
+TEST_F(WideGateTest, AWideRecordThatIsNotItsAnsiRecordsOwnIsNotTrusted) {
+  // Record 0 rewritten by a writer of the ANSI table alone (an older
+  // manager, a record left from an earlier session): the counts still agree,
+  // but the wide record is another lock's. The ANSI record decides.
+  addWideLock(LockSpec("Payroll"), LockKind::Window, u"Payroll", u"");
+  std::strcpy(record(0).title(), "Budget");
+  const WindowRef payroll = desk.addWindow("Payroll");
+  const WindowRef budget = desk.addWindow("Budget");
+  desk.user.pressesCancel();
+  EXPECT_EQ(activate(payroll), Verdict::Pass);
+  EXPECT_TRUE(desk.challenges.empty());
+  EXPECT_EQ(activate(budget), Verdict::HoldBack);
+  EXPECT_EQ(desk.prompts.size(), 1u);
 }
 
 TEST_F(WideGateTest, AWindowOfAnotherProcessIsJudgedByItsOwnProgram) {
