@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/lock_table.h"
+#include "common/wide_table.h"
 #include "gate/window_guard.h"
 #include "tests/fakes/fake_kernel.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kWindowTitle = "Quarterly Report 2024 - Final Draft.docx - Word Processor";
 constexpr const char* kWindowClass = "OpusApp";
+constexpr const char* kProgram = "C:\\Program Files\\Office\\root\\Office16\\WINWORD.EXE";
 
 // Answers like an ordinary top-level window and otherwise does nothing.
 class QuietWindows final : public WindowSystem {
@@ -32,6 +34,17 @@ class QuietWindows final : public WindowSystem {
   void className(WindowRef, char* buffer, int bufferLength) override {
     copy(kWindowClass, buffer, bufferLength);
   }
+  void titleWide(WindowRef, char16_t* buffer, int bufferLength) override {
+    copyWide(kWindowTitle, buffer, bufferLength);
+  }
+  void classNameWide(WindowRef, char16_t* buffer, int bufferLength) override {
+    copyWide(kWindowClass, buffer, bufferLength);
+  }
+  std::size_t ownProgramPath(char16_t* buffer, std::size_t capacity) override {
+    copyWide(kProgram, buffer, static_cast<int>(capacity));
+    return std::strlen(kProgram);
+  }
+  std::size_t programOf(WindowRef, char16_t*, std::size_t) override { return 0; }
   bool challenge(WindowRef, std::uint32_t, std::uint32_t, std::uint32_t& reply) override {
     ++challenges;
     reply = 0;
@@ -57,6 +70,12 @@ class QuietWindows final : public WindowSystem {
     if (n > static_cast<std::size_t>(bufferLength - 1)) n = static_cast<std::size_t>(bufferLength - 1);
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
+  }
+  static void copyWide(const char* text, char16_t* buffer, int bufferLength) {
+    std::size_t n = std::strlen(text);
+    if (n > static_cast<std::size_t>(bufferLength - 1)) n = static_cast<std::size_t>(bufferLength - 1);
+    for (std::size_t i = 0; i < n; ++i) buffer[i] = static_cast<unsigned char>(text[i]);
+    buffer[n] = 0;
   }
 };
 
@@ -107,6 +126,61 @@ void BM_CheckWindowMatchingNoneOfSixtyLocks(benchmark::State& state) {
   gateProcessDetach(gate);
 }
 BENCHMARK(BM_CheckWindowMatchingNoneOfSixtyLocks);
+
+// The same table with its wide records in step, of mixed kinds: a third
+// exact titles, a third title patterns, a third program locks (patterns and
+// full paths) - none of them selects the window or its program.
+void fillMixedTable(KernelObjects& kernel, const LockTableView& view, WideTableView& wide) {
+  fillTable(view);
+  wide.open(kernel);
+  for (std::uint32_t i = 0; i < kManagerLockLimit; ++i) {
+    const RecordRef r = view.record(i);
+    WideRecord w = emptyWideRecord();
+    char text[kTitleCapacity];
+    std::snprintf(text, sizeof text, "%s", r.title());
+    std::u16string title(text, text + std::strlen(text));
+    if (i % 3 == 2) {
+      w.kind = static_cast<std::uint16_t>(LockKind::Program);
+      std::snprintf(text, sizeof text,
+                    i % 2 == 0 ? "*\\Office16\\WINWORD%02u.EXE" : "C:\\Program Files\\App%02u\\app.exe", i);
+      const std::u16string program(text, text + std::strlen(text));
+      setWideProgram(w, program.data(), program.size());
+    } else {
+      r.setWildcard(i % 3 == 1 ? 1 : 0);
+      setWideTitle(w, title.data(), title.size());
+    }
+    anchorTo(w, r);
+    *wide.record(i) = w;
+  }
+  wide.stamp();
+  wide.setRecordCount(kManagerLockLimit);
+}
+
+void BM_CheckWindowMatchingNoneOfSixtyMixedLocks(benchmark::State& state) {
+  fakes::FakeKernel kernel;
+  GateState gate;
+  gateProcessAttach(gate, kernel, nullptr, QuietWindows::kProcess);
+  WideTableView wide;
+  fillMixedTable(kernel, gate.view, wide);
+  QuietWindows windows;
+  const WindowRef window = 0x1234;
+
+  if (!gate.wideView.agreesWith(gate.view.recordCount()) ||
+      checkWindow(gate, windows, window) != Verdict::Pass || kernel.totalWaits() != 0) {
+    state.SkipWithError("the window is not on the common path of the wide table");
+    gateProcessDetach(gate);
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(checkWindow(gate, windows, window));
+  }
+  if (windows.challenges != 0 || kernel.totalWaits() != 0) {
+    state.SkipWithError("the common path challenged or waited");
+  }
+  wide.close();
+  gateProcessDetach(gate);
+}
+BENCHMARK(BM_CheckWindowMatchingNoneOfSixtyMixedLocks);
 
 }  // namespace
 }  // namespace vk

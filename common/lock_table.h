@@ -12,6 +12,8 @@
 
 namespace vk {
 
+class WideTableView;
+
 constexpr const char* kSectionName = "vantakey";
 constexpr const char* kTableMutexName = "Vantak";
 constexpr std::uint32_t kSectionSize = 55200;
@@ -183,10 +185,17 @@ class LockTableView {
 
   RecordRef record(std::uint32_t i) const { return RecordRef(base_ + kHeaderSize + kRecordSize * i); }
 
+  // The manager's wide table beside this one (wide_table.h): the table
+  // operations keep it in step and the file carries it. Null in the hook
+  // library's view and wherever only the ANSI table is kept.
+  void attachWide(WideTableView* wide) { wide_ = wide; }
+  WideTableView* wide() const { return wide_; }
+
  private:
   KernelObjects* kernel_ = nullptr;
   KernelHandle section_ = nullptr;
   unsigned char* base_ = nullptr;
+  WideTableView* wide_ = nullptr;
 };
 
 // Holds the table mutex for one step. A wait that times out leaves the guard

@@ -4,6 +4,8 @@
 
 #include "gate/challenge_random.h"
 #include "gate/lock_prompt.h"
+#include "gate/program_match.h"
+#include "gate/wide_match.h"
 #include "gate/title_match.h"
 
 namespace vk {
@@ -95,28 +97,74 @@ enum class Step {
   HoldBack,    // the window is held back
 };
 
-// The window's captured strings, measured once for the whole scan.
+// The window's captured strings, measured once for the whole scan: UTF-16
+// for the wide records, and the ANSI strings for a table whose wide records
+// cannot be trusted (wide_table.h) and for the prompt's caption.
 struct Capture {
+  char16_t wideTitle[kCaptureBufferSize];
+  char16_t wideClass[kCaptureBufferSize];
+  WideWindow wide;
   char title[kCaptureBufferSize];
   char className[kCaptureBufferSize];
-  std::size_t titleLength;
-  std::size_t classLength;
+  std::size_t titleLength = 0;
+  std::size_t classLength = 0;
+  bool ansiRead = false;
+  char16_t foreignProgram[kProgramPathCapacity];
 
-  bool concerns(const RecordRef& record) const {
-    return record.enabled() != 0 &&
-           recordMatches(record, title, titleLength, className, classLength);
+  // Read before any scan that may need it, never under the table mutex.
+  void readAnsi(WindowSystem& windows, WindowRef window) {
+    if (ansiRead) return;
+    ansiRead = true;
+    title[0] = '\0';
+    className[0] = '\0';
+    windows.title(window, title, kCaptureLength);
+    windows.className(window, className, kCaptureLength);
+    title[kCaptureBufferSize - 1] = '\0';
+    className[kCaptureBufferSize - 1] = '\0';
+    titleLength = std::strlen(title);
+    classLength = std::strlen(className);
+  }
+
+  // Whether record i is matched by its wide record: the wide table agrees
+  // with the count the scan goes by (`wideRecords`) and the record's anchor
+  // is that of ANSI record i. Otherwise the ANSI rules decide.
+  static bool byWideRecord(const LockTableView& view, const WideTableView& wideView, bool wideRecords,
+                           std::uint32_t i) {
+    return wideRecords && anchoredTo(*wideView.record(i), view.record(i));
+  }
+
+  // Needs the ANSI strings read for a record that goes by the ANSI rules.
+  bool concerns(const LockTableView& view, const WideTableView& wideView, bool wideRecords,
+                std::uint32_t i) const {
+    const RecordRef record = view.record(i);
+    if (record.enabled() == 0) return false;
+    if (byWideRecord(view, wideView, wideRecords, i)) {
+      return wideRecordMatches(*wideView.record(i), record.wildcard() != 0, wide);
+    }
+    return ansiRead && recordMatches(record, title, titleLength, className, classLength);
   }
 };
 
-void captureWindow(WindowSystem& windows, WindowRef window, Capture& capture) {
-  capture.title[0] = '\0';
-  capture.className[0] = '\0';
-  windows.title(window, capture.title, kCaptureLength);
-  windows.className(window, capture.className, kCaptureLength);
-  capture.title[kCaptureBufferSize - 1] = '\0';
-  capture.className[kCaptureBufferSize - 1] = '\0';
-  capture.titleLength = std::strlen(capture.title);
-  capture.classLength = std::strlen(capture.className);
+std::size_t wideCapture(WindowSystem& windows, WindowRef window, bool classNotTitle, char16_t* buffer) {
+  buffer[0] = 0;
+  if (classNotTitle) {
+    windows.classNameWide(window, buffer, kCaptureLength);
+  } else {
+    windows.titleWide(window, buffer, kCaptureLength);
+  }
+  buffer[kCaptureBufferSize - 1] = 0;
+  std::size_t n = 0;
+  while (buffer[n] != 0) ++n;
+  return n;
+}
+
+// The wide records are used while they are in step with the ANSI ones; the
+// ANSI strings are read at once when they are not.
+bool wideRecordsUsable(const GateState& state, WindowSystem& windows, WindowRef window,
+                       Capture& capture, std::uint32_t n) {
+  const bool usable = state.wideView.agreesWith(n);
+  if (!usable) capture.readAnsi(windows, window);
+  return usable;
 }
 
 // The common path: no mutex; the count, the enabled byte and the match are
@@ -131,10 +179,20 @@ void captureWindow(WindowSystem& windows, WindowRef window, Capture& capture) {
 // rewritten at that very moment, and matched the window both before and
 // after, lets that one activation or retitle through; the window's next one
 // is checked against the finished record.
-bool mayConcern(const LockTableView& view, const Capture& capture, std::uint32_t from) {
+bool mayConcern(const GateState& state, WindowSystem& windows, WindowRef window, Capture& capture,
+                std::uint32_t from) {
+  const LockTableView& view = state.view;
   const std::uint32_t n = view.usableRecordCount();
+  const bool wide = wideRecordsUsable(state, windows, window, capture, n);
   for (std::uint32_t i = from; i < n; ++i) {
-    if (capture.concerns(view.record(i))) return true;
+    // A record whose wide record is not its own (left from an earlier
+    // session, or written by a manager that keeps only the ANSI table) goes
+    // by the ANSI strings, read here, without the mutex, when first needed.
+    if (!capture.ansiRead && view.record(i).enabled() != 0 &&
+        !Capture::byWideRecord(view, state.wideView, wide, i)) {
+      capture.readAnsi(windows, window);
+    }
+    if (capture.concerns(view, state.wideView, wide, i)) return true;
   }
   return false;
 }
@@ -144,7 +202,7 @@ bool mayConcern(const LockTableView& view, const Capture& capture, std::uint32_t
 // check goes by, taken before the wait. A foreign window (another process's)
 // is decided but never acted on.
 Step enforceFirstMatch(GateState& state, WindowSystem& windows, WindowRef window, CheckCause cause,
-                       bool foreign, const Capture& capture, std::int32_t t, std::uint32_t from,
+                       bool foreign, Capture& capture, std::int32_t t, std::uint32_t from,
                        std::uint32_t& next) {
   KernelObjects& kernel = *state.kernel;
   const LockTableView& view = state.view;
@@ -161,8 +219,11 @@ Step enforceFirstMatch(GateState& state, WindowSystem& windows, WindowRef window
   // progress) or missed one that a delete moved down past it: look again from
   // where that scan started, now that every record is whole.
   const std::uint32_t n = view.usableRecordCount();
+  // The ANSI strings were read before the wait, so a table that fell out of
+  // step meanwhile is still matched.
+  const bool wide = state.wideView.agreesWith(n);
   std::uint32_t i = from;
-  while (i < n && !capture.concerns(view.record(i))) ++i;
+  while (i < n && !capture.concerns(view, state.wideView, wide, i)) ++i;
   if (i >= n) return Step::EndScan;
   next = i + 1;
   RecordRef record = view.record(i);
@@ -267,6 +328,39 @@ Step enforceFirstMatch(GateState& state, WindowSystem& windows, WindowRef window
   return Step::HoldBack;
 }
 
+// The program that owns the window: for the library's own process the path
+// learned at its first check, for a window of another process (rare here)
+// asked of the system.
+void captureProgram(GateState& state, WindowSystem& windows, WindowRef window, bool foreign,
+                    Capture& capture) {
+  if (foreign) {
+    const std::size_t n = windows.programOf(window, capture.foreignProgram, kProgramPathCapacity);
+    capture.wide.program = capture.foreignProgram;
+    capture.wide.programLength = n < kProgramPathCapacity ? n : 0;
+    capture.wide.programHasPairs = holdsSurrogate(capture.foreignProgram, capture.wide.programLength);
+    return;
+  }
+  if (!state.programLearned) {
+    state.programLearned = true;
+    const std::size_t n = windows.ownProgramPath(state.program, kProgramPathCapacity);
+    state.programLength = n < kProgramPathCapacity ? n : 0;
+    state.programHasPairs = holdsSurrogate(state.program, state.programLength);
+  }
+  capture.wide.program = state.program;
+  capture.wide.programLength = state.programLength;
+  capture.wide.programHasPairs = state.programHasPairs;
+}
+
+void captureWindow(GateState& state, WindowSystem& windows, WindowRef window, bool foreign,
+                   Capture& capture) {
+  capture.wide.title = capture.wideTitle;
+  capture.wide.titleLength = wideCapture(windows, window, false, capture.wideTitle);
+  capture.wide.titleHasPairs = holdsSurrogate(capture.wideTitle, capture.wide.titleLength);
+  capture.wide.className = capture.wideClass;
+  capture.wide.classLength = wideCapture(windows, window, true, capture.wideClass);
+  captureProgram(state, windows, window, foreign, capture);
+}
+
 }  // namespace
 
 void gateProcessAttach(GateState& state, KernelObjects& kernel, void* module,
@@ -282,6 +376,7 @@ void gateProcessAttach(GateState& state, KernelObjects& kernel, void* module,
     state.cbtHook = state.view.cbtHook();
     state.callWndRetHook = state.view.callWndRetHook();
   }
+  state.wideView.open(kernel);
   if (state.tableMutex != nullptr) kernel.releaseMutex(state.tableMutex);
 }
 
@@ -291,6 +386,7 @@ void gateProcessDetach(GateState& state) {
   }
   state.tableMutex = nullptr;
   state.view.close();
+  state.wideView.close();
 }
 
 bool gateReady(const GateState& state) {
@@ -321,12 +417,14 @@ Verdict checkWindow(GateState& state, WindowSystem& windows, WindowRef window, C
 
   // The buffers stay valid for the whole check, the prompt included.
   Capture capture;
-  captureWindow(windows, window, capture);
+  captureWindow(state, windows, window, foreign, capture);
 
-  const LockTableView& view = state.view;
   std::uint32_t from = 0;
   bool challenged = false;
-  while (mayConcern(view, capture, from)) {
+  while (mayConcern(state, windows, window, capture, from)) {
+    // The prompt's caption, and the ANSI records should the wide ones fall
+    // out of step before the wait: read now, as no call is made under it.
+    capture.readAnsi(windows, window);
     // Once per check: the answer does not depend on the lock.
     if (!challenged) {
       challenged = true;
@@ -356,9 +454,9 @@ void holdBackWindow(GateState& state, WindowSystem& windows, WindowRef window) {
   if (windows.isChild(window) || !windows.isVisible(window)) return;
 
   Capture capture;
-  captureWindow(windows, window, capture);
+  captureWindow(state, windows, window, false, capture);
   const LockTableView& view = state.view;
-  if (!mayConcern(view, capture, 0)) return;
+  if (!mayConcern(state, windows, window, capture, 0)) return;
   // The prompt and the manager's gate carry locked titles and stay put.
   if (isOwnWindow(windows, window)) return;
 
@@ -371,8 +469,10 @@ void holdBackWindow(GateState& state, WindowSystem& windows, WindowRef window) {
     // user one click on its taskbar button.
     if (lock.held()) {
       const std::uint32_t n = view.usableRecordCount();
+      // The ANSI strings were read before the wait, if they are needed.
+      const bool wide = state.wideView.agreesWith(n);
       std::uint32_t i = 0;
-      while (i < n && !capture.concerns(view.record(i))) ++i;
+      while (i < n && !capture.concerns(view, state.wideView, wide, i)) ++i;
       if (i >= n) return;  // rewritten since the lock-free read
       const RecordRef record = view.record(i);
       // As in the check, the first lock that matches decides. Its claim is

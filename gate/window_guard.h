@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "common/lock_table.h"
+#include "common/wide_table.h"
 #include "gate/lock_claim.h"
 #include "platform/kernel_objects.h"
 #include "platform/window_system.h"
@@ -31,6 +32,8 @@ constexpr int PasswordAccepted = 12345;
 constexpr int kCbtActivate = 5;             // HCBT_ACTIVATE
 constexpr unsigned kMessageSetText = 12;    // WM_SETTEXT
 constexpr std::uint32_t kChallengeTimeoutMs = 200;  // SendMessageTimeoutA, SMTO_NORMAL
+// Program paths: longer ones are not known, and no program lock matches them.
+constexpr std::size_t kProgramPathCapacity = 1024;
 // Window text buffers: 257 passed to the system, so at most 256 characters.
 // A stored title has up to 255 (the wizard and Edit Lock take that many),
 // and one more tells a longer window title from an equal one.
@@ -61,6 +64,12 @@ struct GateState {
   std::uint32_t callWndRetHook = 0;  // passed on by the hook procedures
   std::uint32_t processId = 0;       // the process the library is loaded in
   ActiveClaims claims;
+  WideTableView wideView;            // "vantakey.w", beside the ANSI table
+  // The program the library runs in, learned at the first check.
+  char16_t program[kProgramPathCapacity] = {};
+  std::size_t programLength = 0;
+  bool programHasPairs = false;
+  bool programLearned = false;
 };
 
 enum class Verdict {
@@ -74,7 +83,9 @@ enum class Verdict {
 // tags between processes.
 void gateProcessAttach(GateState& state, KernelObjects& kernel, void* module,
                        std::uint32_t processId);
-// Process detach: close the mutex handle and the table view.
+// Also maps the wide table (wide_table.h); without it the ANSI records are
+// matched as before.
+// Process detach: close the mutex handle and the table views.
 void gateProcessDetach(GateState& state);
 // False when attach could not map the table or get the mutex: every call then
 // passes, since nothing can be checked. That is also the answer for a copy

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "platform/window_system.h"
 
 namespace vk {
 
@@ -58,6 +61,23 @@ class DialogView {
   virtual int messageBox(const char* text, const char* caption, unsigned style) = 0;
   // EndDialog(result).
   virtual void endDialog(int result) = 0;
+  // A control's text in UTF-16 (GetDlgItemTextW / SetDlgItemTextW), for the
+  // lock authoring dialogs, whose titles and programs may be in any language.
+  // False from a view that has no wide text: the caller reads getItemText.
+  virtual bool getItemTextWide(int id, std::u16string& text) {
+    (void)id;
+    text.clear();
+    return false;
+  }
+  // False when the view cannot show wide text: the caller uses setItemText.
+  virtual bool setItemTextWide(int id, const std::u16string& text) {
+    (void)id;
+    (void)text;
+    return false;
+  }
+  // The dialog's own window, as the owner of a box it opens; kNoWindow from
+  // a view that does not say.
+  virtual WindowRef window() { return kNoWindow; }
   // SetForegroundWindow on the dialog: a prompt the user did not open by a
   // click (from the tray icon) must not come up behind other windows.
   virtual void bringToForeground() {}

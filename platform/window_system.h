@@ -7,6 +7,7 @@
 // className).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vk {
@@ -58,6 +59,18 @@ class WindowSystem {
   // of this process would be sent WM_GETTEXT, with no time-out.
   virtual void title(WindowRef window, char* buffer, int bufferLength) = 0;
   virtual void className(WindowRef window, char* buffer, int bufferLength) = 0;
+  // The same in UTF-16 (GetWindowTextW / GetClassNameW), so titles in any
+  // language are told apart. No message is sent to a window of another
+  // thread: its text is read as the system keeps it.
+  virtual void titleWide(WindowRef window, char16_t* buffer, int bufferLength) = 0;
+  virtual void classNameWide(WindowRef window, char16_t* buffer, int bufferLength) = 0;
+  // Full path of the program the library runs in (GetModuleFileNameW of the
+  // process's executable); its length, 0 when it cannot be had whole. The
+  // check asks once per process, never per activation.
+  virtual std::size_t ownProgramPath(char16_t* buffer, std::size_t capacity) = 0;
+  // Full path of the program that owns a window of another process; 0 when
+  // it cannot be had. Asked only for such windows, which are rare here.
+  virtual std::size_t programOf(WindowRef window, char16_t* buffer, std::size_t capacity) = 0;
 
   // The window carries the mark that the system's own password dialogs set
   // on themselves (kChallengeMarkProperty, GetPropA). 1046 is a private

@@ -103,6 +103,28 @@ class WindowPicker {
   // every window whose title reads the same. Always true under a UTF-8 code
   // page, and when the title cannot be read.
   virtual bool titleFitsCodePage(WindowRef window) = 0;
+  // The title and class in UTF-16 (GetWindowTextW / GetClassNameW); false
+  // when they cannot be read.
+  virtual bool windowTextsWide(WindowRef window, std::u16string& title, std::u16string& className) {
+    (void)window;
+    title.clear();
+    className.clear();
+    return false;
+  }
+  // Full path of the program that owns the window (QueryFullProcessImageNameW);
+  // empty when it cannot be had.
+  virtual std::u16string programOf(WindowRef window) {
+    (void)window;
+    return std::u16string();
+  }
+  // The standard open-file dialog for a program, owned by `owner`, starting
+  // at `current`; false when the user cancels it.
+  virtual bool browseForProgram(WindowRef owner, const std::u16string& current, std::u16string& chosen) {
+    (void)owner;
+    (void)current;
+    chosen.clear();
+    return false;
+  }
 };
 
 // The behaviour of one wizard page. Every handler gets the page's own view

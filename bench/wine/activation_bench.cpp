@@ -32,6 +32,7 @@
 
 #include "bench/wine/bench_support.h"
 #include "common/lock_table.h"
+#include "common/wide_table.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/kernel_objects.h"
 
@@ -98,6 +99,33 @@ HWND makeWindow(const char* title, int x) {
     ::UpdateWindow(w);
   }
   return w;
+}
+
+// The wide table beside it, in step, of mixed kinds: every third lock names
+// a program instead (a pattern or a full path; none is this program), the
+// others keep their titles in UTF-16. As the manager writes it.
+void fillWideTable(const vk::LockTableView& view, vk::WideTableView& wide, vk::KernelObjects& kernel,
+                   vk::KernelHandle mutex) {
+  vk::TableLock lock(kernel, mutex);
+  if (!wide.isOpen()) return;
+  for (std::uint32_t i = 0; i < kLockCount; ++i) {
+    vk::WideRecord w = vk::emptyWideRecord();
+    char text[vk::kTitleCapacity];
+    if (i % 3 == 2) {
+      w.kind = static_cast<std::uint16_t>(vk::LockKind::Program);
+      std::snprintf(text, sizeof text, i % 2 == 0 ? "*\\chat%02u.exe" : "C:\\Program Files\\App%02u\\app.exe", i);
+      const std::u16string program(text, text + std::strlen(text));
+      vk::setWideProgram(w, program.data(), program.size());
+    } else {
+      const char* title = view.record(i).title();
+      const std::u16string wideTitle(title, title + vk::boundedLength(title));
+      vk::setWideTitle(w, wideTitle.data(), wideTitle.size());
+    }
+    vk::anchorTo(w, view.record(i));
+    *wide.record(i) = w;
+  }
+  wide.stamp();
+  wide.setRecordCount(kLockCount);
 }
 
 struct Hooks {
@@ -262,6 +290,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   vk::bench::fillTable(view, kernel, mutex);
+  vk::WideTableView wide;
+  wide.open(kernel);
+  fillWideTable(view, wide, kernel, mutex);
 
   WNDCLASSA wc;
   std::memset(&wc, 0, sizeof wc);
@@ -326,6 +357,7 @@ int main(int argc, char** argv) {
               calls.cbtActivate, check, calls.callWndRet, passOn, extra, (emptyWall + extra) / emptyWall, emptyWall);
 
   view.setRecordCount(0);
+  if (wide.isOpen()) wide.setRecordCount(0);
   kernel.closeMutex(mutex);
   ::DestroyWindow(a);
   ::DestroyWindow(b);

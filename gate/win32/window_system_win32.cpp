@@ -124,6 +124,50 @@ bool Win32WindowSystem::carriesChallengeMark(WindowRef window) {
   return ::GetPropA(hwndOf(window), kChallengeMarkProperty) != nullptr;
 }
 
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 on Windows");
+wchar_t* wideOf(char16_t* buffer) { return reinterpret_cast<wchar_t*>(buffer); }
+
+}  // namespace
+
+void Win32WindowSystem::titleWide(WindowRef window, char16_t* buffer, int bufferLength) {
+  buffer[0] = 0;
+  const HWND w = hwndOf(window);
+  // GetWindowTextW sends WM_GETTEXT to a window of this process, which for a
+  // window of another thread is a cross-thread send that a busy or hung
+  // thread would hold up. Such a window's text is read as the system keeps it.
+  if (::GetWindowThreadProcessId(w, nullptr) == ::GetCurrentThreadId()) {
+    ::GetWindowTextW(w, wideOf(buffer), bufferLength);
+  } else {
+    ::InternalGetWindowText(w, wideOf(buffer), bufferLength);
+  }
+}
+
+void Win32WindowSystem::classNameWide(WindowRef window, char16_t* buffer, int bufferLength) {
+  buffer[0] = 0;
+  if (::GetClassNameW(hwndOf(window), wideOf(buffer), bufferLength) == 0) buffer[0] = 0;
+}
+
+std::size_t Win32WindowSystem::ownProgramPath(char16_t* buffer, std::size_t capacity) {
+  const DWORD n = ::GetModuleFileNameW(nullptr, wideOf(buffer), static_cast<DWORD>(capacity));
+  // A path cut to the buffer is no path: no program lock may match it.
+  if (n == 0 || n >= capacity) return 0;
+  return n;
+}
+
+std::size_t Win32WindowSystem::programOf(WindowRef window, char16_t* buffer, std::size_t capacity) {
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(hwndOf(window), &process);
+  win32::UniqueHandle theirs(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process));
+  if (!theirs.valid()) return 0;
+  DWORD size = static_cast<DWORD>(capacity);
+  if (!::QueryFullProcessImageNameW(theirs.get(), 0, wideOf(buffer), &size) || size >= capacity) {
+    return 0;
+  }
+  return size;
+}
+
 bool Win32WindowSystem::challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) {
   DWORD_PTR result = 0;
   const LRESULT sent = ::SendMessageTimeoutA(hwndOf(window), OwnWindowChallenge, static_cast<WPARAM>(t),

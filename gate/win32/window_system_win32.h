@@ -24,6 +24,10 @@ class Win32WindowSystem final : public WindowSystem {
   bool carriesChallengeMark(WindowRef window) override;
   void title(WindowRef window, char* buffer, int bufferLength) override;
   void className(WindowRef window, char* buffer, int bufferLength) override;
+  void titleWide(WindowRef window, char16_t* buffer, int bufferLength) override;
+  void classNameWide(WindowRef window, char16_t* buffer, int bufferLength) override;
+  std::size_t ownProgramPath(char16_t* buffer, std::size_t capacity) override;
+  std::size_t programOf(WindowRef window, char16_t* buffer, std::size_t capacity) override;
   bool challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) override;
   void hide(WindowRef window) override;
   void showMinimizedNoActivate(WindowRef window) override;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/password_digest.h"
+#include "manager/authoring/program_form.h"
 #include "manager/password/password_entry.h"
 #include "manager/shell/help_pages.h"
 
@@ -56,7 +57,12 @@ bool EditLockDialog::onInit(DialogView& view) {
   view.setChecked(kIdProtectCheck, hasPassword);
   view.setChecked(kIdLockedCheck, record_.enabled != 0);
   const std::string title(record_.title, boundedLength(record_.title));
-  view.setItemText(kIdTitleBox, title.c_str());
+  if (wide_ != nullptr) {
+    showTextWide(view, kIdTitleBox, WideString(wide_->title, titleLengthOf(*wide_)), *table_);
+    showTextWide(view, kIdProgramBox, WideString(wide_->program, programLengthOf(*wide_)), *table_);
+  } else {
+    view.setItemText(kIdTitleBox, title.c_str());
+  }
   enablePasswordGroup(view, hasPassword);
   view.setFocus(kIdTitleBox);
   return false;
@@ -88,6 +94,10 @@ bool EditLockDialog::onCommand(DialogView& view, int id, int notifyCode) {
       return true;
     case kIdHelpButton:
       openHelpPage(shell_, kHelpEditLockPage);
+      return true;
+    case kIdBrowseProgram:
+      if (picker_ == nullptr || notifyCode != kButtonClicked) return false;
+      browseIntoProgramBox(view, *picker_, view.window(), *table_);
       return true;
     case kIdCancel:
       view.endDialog(kEditLockCancelled);
@@ -123,11 +133,12 @@ void EditLockDialog::onOk(DialogView& view) {
   const long long minutes = readTypedNumber(minutesText);
   const long long tries = readTypedNumber(triesText);
 
-  if (title[0] == '\0') {
+  if (wide_ != nullptr) {
+    if (!readTexts(view, wildcardOn)) return;
+  } else if (title[0] == '\0') {
     refuse(view, kInvalidTitleText, kIdTitleBox);
     return;
-  }
-  if (!titleFits(title)) {
+  } else if (!titleFits(title)) {
     refuse(view, kTitleTooLongText, kIdTitleBox);
     return;
   }
@@ -164,8 +175,14 @@ void EditLockDialog::onOk(DialogView& view) {
   }
 
   // Every test passed: only now does the working record change.
-  if (wildcardOn) setTextField(record_.className, "");
-  setTextField(record_.title, title);
+  if (wide_ != nullptr) {
+    setTextField(record_.title, pendingTexts_.title);
+    setTextField(record_.className, pendingTexts_.className);
+    *wide_ = pendingWide_;
+  } else {
+    if (wildcardOn) setTextField(record_.className, "");
+    setTextField(record_.title, title);
+  }
   record_.enabled = locked ? 1 : 0;
   record_.action = code;
   record_.wildcard = wildcardOn ? 1 : 0;
@@ -177,6 +194,40 @@ void EditLockDialog::onOk(DialogView& view) {
     record_.digest = PasswordDigest{};
   }
   view.endDialog(kEditLockConfirmed);
+}
+
+bool EditLockDialog::readTexts(DialogView& view, bool wildcardOn) {
+  WideString title;
+  std::string ansiTitle;
+  readBox(view, kIdTitleBox, *table_, title, ansiTitle);
+  const WideString program = itemTextWide(view, kIdProgramBox, *table_);
+  // A program alone names the lock's windows: the title is then a filter.
+  if (title.empty() && program.empty()) {
+    refuse(view, kInvalidTitleText, kIdTitleBox);
+    return false;
+  }
+  if (title.size() > kMaxWideTextLength || !titleFits(ansiTitle.c_str())) {
+    refuse(view, kTitleTooLongText, kIdTitleBox);
+    return false;
+  }
+  if (program.size() > kMaxProgramLength) {
+    refuse(view, kProgramTooLongText, kIdProgramBox);
+    return false;
+  }
+  // Wildcard matching goes by title alone, as it always has.
+  const WideString className = wildcardOn ? WideString() : WideString(wide_->className, classLengthOf(*wide_));
+  const std::string ansiClass = wildcardOn ? std::string() : std::string(record_.className, boundedLength(record_.className));
+  pendingTexts_ = record_;
+  pendingWide_ = *wide_;
+  describeLock(*table_, title, className, program, wildcardOn, pendingTexts_, pendingWide_, ansiTitle.c_str(),
+               ansiClass.c_str());
+  return true;
+}
+
+bool runEditLockDialog(DialogRunner& runner, Shell& shell, LockRecord& record, WideRecord& wide,
+                       const LockTableView& table, WindowPicker& picker, WindowRef owner) {
+  EditLockDialog dialog(record, wide, table, picker, shell);
+  return runner.runModal(kEditLockDialogId, dialog, owner) == kEditLockConfirmed;
 }
 
 bool runEditLockDialog(DialogRunner& runner, Shell& shell, LockRecord& record, WindowRef owner) {

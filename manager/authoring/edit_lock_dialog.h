@@ -7,10 +7,12 @@
 #include <cstdint>
 
 #include "common/lock_table.h"
+#include "common/wide_table.h"
 #include "manager/authoring/lock_form.h"
 #include "platform/dialog_runner.h"
 #include "platform/dialog_view.h"
 #include "platform/shell.h"
+#include "platform/wizard_page.h"
 
 namespace vk {
 
@@ -52,6 +54,11 @@ std::uint16_t actionFromList(DialogView& view);
 class EditLockDialog final : public DialogLogic {
  public:
   EditLockDialog(LockRecord& record, Shell& shell) : record_(record), shell_(shell) {}
+  // With the lock's wide record: the title in any language and the program
+  // box (Browse... through `picker`). `table` gives the code page.
+  EditLockDialog(LockRecord& record, WideRecord& wide, const LockTableView& table, WindowPicker& picker,
+                 Shell& shell)
+      : record_(record), shell_(shell), wide_(&wide), table_(&table), picker_(&picker) {}
 
   bool onInit(DialogView& view) override;
   bool onCommand(DialogView& view, int id, int notifyCode) override;
@@ -68,12 +75,24 @@ class EditLockDialog final : public DialogLogic {
   void onOk(DialogView& view);
   void refuse(DialogView& view, const char* text, int focusId);
 
+  // The title rule's texts from the boxes; false (refused) when unusable.
+  bool readTexts(DialogView& view, bool wildcardOn);
+
   LockRecord& record_;
   Shell& shell_;
+  WideRecord* wide_ = nullptr;
+  const LockTableView* table_ = nullptr;
+  WindowPicker* picker_ = nullptr;
+  // What readTexts found, written only once every test passed.
+  LockRecord pendingTexts_{};
+  WideRecord pendingWide_{};
 };
 
 // Runs dialog 146 modally on `record`, owned by `owner`. True exactly when it
 // ended with 123; `record` then holds the new settings, otherwise it is unchanged.
 bool runEditLockDialog(DialogRunner& runner, Shell& shell, LockRecord& record, WindowRef owner);
+// The same with the lock's wide record, changed with `record`.
+bool runEditLockDialog(DialogRunner& runner, Shell& shell, LockRecord& record, WideRecord& wide,
+                       const LockTableView& table, WindowPicker& picker, WindowRef owner);
 
 }  // namespace vk

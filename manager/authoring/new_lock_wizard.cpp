@@ -5,8 +5,11 @@
 
 #include "common/password_digest.h"
 #include "gate/title_match.h"
+#include "gate/wide_match.h"
+#include "manager/authoring/program_form.h"
 #include "manager/password/password_entry.h"
 #include "manager/store/table_steps.h"
+#include "manager/store/wide_records.h"
 
 namespace vk {
 namespace {
@@ -92,6 +95,70 @@ DuplicateResult findDuplicate(ManagerStore& store, const char* title, const char
   return DuplicateResult::None;
 }
 
+namespace {
+
+bool wideFieldAgrees(const char16_t* stored, std::size_t storedLength, const char16_t* picked,
+                     std::size_t pickedLength) {
+  if (pickedLength == 0) return storedLength == 0;
+  return storedLength == 0 || wideEqualsIgnoringCase(stored, storedLength, picked, pickedLength);
+}
+
+bool sameLock(const WideRecord& stored, const WideRecord& wanted) {
+  if (stored.kind != wanted.kind) return false;
+  if (wanted.kind == static_cast<std::uint16_t>(LockKind::Program)) {
+    return wideEqualsIgnoringCase(stored.program, programLengthOf(stored), wanted.program,
+                                  programLengthOf(wanted)) &&
+           wideEqualsIgnoringCase(stored.title, titleLengthOf(stored), wanted.title, titleLengthOf(wanted)) &&
+           wideEqualsIgnoringCase(stored.className, classLengthOf(stored), wanted.className,
+                                  classLengthOf(wanted));
+  }
+  return wideFieldAgrees(stored.title, titleLengthOf(stored), wanted.title, titleLengthOf(wanted)) &&
+         wideFieldAgrees(stored.className, classLengthOf(stored), wanted.className, classLengthOf(wanted));
+}
+
+}  // namespace
+
+DuplicateResult findDuplicate(ManagerStore& store, const WideRecord& wanted) {
+  std::uint32_t count = 0;
+  {
+    TableLock lock(store.kernel, store.tableMutex);
+    if (!lock.held()) return DuplicateResult::TableBusy;
+    if (!store.table.isOpen()) return DuplicateResult::None;
+    count = store.table.usableRecordCount();
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    TableLock lock(store.kernel, store.tableMutex);
+    if (!lock.held()) return DuplicateResult::TableBusy;
+    if (i >= store.table.usableRecordCount()) break;
+    WideRecord stored;
+    readWideRecord(store.table, i, stored);
+    if (sameLock(stored, wanted)) return DuplicateResult::Duplicate;
+  }
+  return DuplicateResult::None;
+}
+
+WideString lockSummaryWide(const LockRecord& pending, const WideRecord& wide) {
+  // The ANSI summary with a marker where the title goes, then the title in
+  // UTF-16 in its place.
+  LockRecord marked = pending;
+  setTextField(marked.title, "\x01");
+  const std::string ansi = lockSummary(marked);
+  WideString out;
+  for (char c : ansi) {
+    if (c == '\x01') {
+      out.append(wide.title, titleLengthOf(wide));
+    } else {
+      out += static_cast<char16_t>(static_cast<unsigned char>(c));
+    }
+  }
+  if (wide.kind == static_cast<std::uint16_t>(LockKind::Program)) {
+    const char* label = "\r\nProgram: \t  ";
+    for (const char* p = label; *p != '\0'; ++p) out += static_cast<char16_t>(*p);
+    out.append(wide.program, programLengthOf(wide));
+  }
+  return out;
+}
+
 // --- 132
 
 bool ChooseMethodPage::onInit(DialogView& page, WizardFrame& frame) {
@@ -106,7 +173,8 @@ WizardButtons ChooseMethodPage::onSetActive(DialogView&, WizardFrame&) {
 }
 
 int ChooseMethodPage::onNext(DialogView& page, WizardFrame&) {
-  return page.isChecked(kIdSelectWindowRadio) ? kPagePickWindow : kPageDefault;
+  context_.typed = !page.isChecked(kIdSelectWindowRadio);
+  return context_.typed ? kPageDefault : kPagePickWindow;
 }
 
 // --- 134
@@ -115,18 +183,36 @@ WizardButtons TypedTitlePage::onSetActive(DialogView&, WizardFrame&) {
   return WizardButtons::BackNext;
 }
 
+bool TypedTitlePage::onCommand(DialogView& page, WizardFrame& frame, int id, int) {
+  if (id != kIdBrowseProgram) return false;
+  browseIntoProgramBox(page, context_.picker, frame.window(), context_.store.table);
+  return true;
+}
+
 int TypedTitlePage::onNext(DialogView& page, WizardFrame&) {
-  char title[kTextBufferSize];
-  page.getItemText(kIdTitleBox, title, kTextBufferSize);
-  if (title[0] == '\0' || !titleFits(title)) {
-    page.messageBox(title[0] == '\0' ? kNoTitleTypedText : kTitleTooLongText, kInputErrorCaption,
-                    kWarningBox);
+  const LockTableView& table = context_.store.table;
+  WideString title;
+  std::string ansiTitle;
+  readBox(page, kIdTitleBox, table, title, ansiTitle);
+  const WideString program = itemTextWide(page, kIdProgramBox, table);
+  // A program alone is enough: every window of it is locked.
+  if (title.empty() && program.empty()) {
+    page.messageBox(kNoTitleTypedText, kInputErrorCaption, kWarningBox);
     page.setFocus(kIdTitleBox);
     return kPageStay;
   }
-  setTextField(pending().title, title);
-  pending().wildcard = page.isChecked(kIdWildcardCheck) ? 1 : 0;
-  setTextField(pending().className, "");
+  if (title.size() > kMaxWideTextLength || !titleFits(ansiTitle.c_str())) {
+    page.messageBox(kTitleTooLongText, kInputErrorCaption, kWarningBox);
+    page.setFocus(kIdTitleBox);
+    return kPageStay;
+  }
+  if (program.size() > kMaxProgramLength) {
+    page.messageBox(kProgramTooLongText, kInputErrorCaption, kWarningBox);
+    page.setFocus(kIdProgramBox);
+    return kPageStay;
+  }
+  describeLock(table, title, WideString(), program, page.isChecked(kIdWildcardCheck), pending(),
+               pendingWide(), ansiTitle.c_str());
   return kPagePasswordChoice;
 }
 
@@ -164,29 +250,86 @@ int PickWindowPage::onNext(DialogView&, WizardFrame& frame) {
   setTextField(pending().title, title, kMaxPickedTitleLength);
   setTextField(pending().className, className);
   pending().wildcard = 0;
+  capturePickedTexts(picked != kNoWindow && picked != frame.window() && picked != manager ? picked : kNoWindow);
   return kPageDefault;
+}
+
+void PickWindowPage::capturePickedTexts(WindowRef picked) {
+  const LockTableView& table = context_.store.table;
+  context_.pickedTitle.clear();
+  context_.pickedClass.clear();
+  context_.pickedProgram.clear();
+  if (picked != kNoWindow) {
+    if (!context_.picker.windowTextsWide(picked, context_.pickedTitle, context_.pickedClass)) {
+      context_.pickedTitle = wideOf(table, pending().title);
+      context_.pickedClass = wideOf(table, pending().className);
+    }
+    // Kept to what the hook library reads of a title.
+    if (context_.pickedTitle.size() > kMaxPickedTitleLength) context_.pickedTitle.resize(kMaxPickedTitleLength);
+    context_.pickedProgram = context_.picker.programOf(picked);
+    if (context_.pickedProgram.size() > kMaxProgramLength) context_.pickedProgram.clear();
+  }
+  // The ANSI texts stay as the system reads them (GetWindowTextA).
+  context_.pickedAnsiTitle = fieldText(pending().title);
+  context_.pickedAnsiClass = fieldText(pending().className);
+  describeLock(table, context_.pickedTitle, context_.pickedClass, WideString(), false, pending(),
+               pendingWide(), context_.pickedAnsiTitle.c_str(), context_.pickedAnsiClass.c_str());
 }
 
 int PickWindowPage::onBack(DialogView&, WizardFrame&) { return kPageChooseMethod; }
 
 // --- 136
 
+bool ConfirmWindowPage::onInit(DialogView& page, WizardFrame&) {
+  page.setChecked(kIdLockWindowRadio, true);
+  return true;
+}
+
 WizardButtons ConfirmWindowPage::onSetActive(DialogView& page, WizardFrame&) {
+  const LockTableView& table = context_.store.table;
   const std::string title = fieldText(pending().title);
-  page.setItemText(kIdPickedTitleText, title.empty() ? kNoWindowTitleShown : title.c_str());
+  if (context_.pickedTitle.empty()) {
+    page.setItemText(kIdPickedTitleText, title.empty() ? kNoWindowTitleShown : title.c_str());
+  } else {
+    showTextWide(page, kIdPickedTitleText, context_.pickedTitle, table);
+  }
+  if (context_.pickedProgram.empty()) {
+    page.setItemText(kIdPickedProgramText, kNoProgramShown);
+  } else {
+    showTextWide(page, kIdPickedProgramText, context_.pickedProgram, table);
+  }
+  // Without its program the window can only be locked by its title.
+  page.enableItem(kIdLockProgramRadio, !context_.pickedProgram.empty());
+  if (context_.pickedProgram.empty()) {
+    page.setChecked(kIdLockProgramRadio, false);
+    page.setChecked(kIdLockWindowRadio, true);
+  }
   return WizardButtons::BackNext;
 }
 
 int ConfirmWindowPage::onNext(DialogView& page, WizardFrame&) {
-  const std::string title = fieldText(pending().title);
-  const std::string className = fieldText(pending().className);
-  if (title.empty() && className.empty()) {
+  const LockTableView& table = context_.store.table;
+  const bool wholeProgram = page.isChecked(kIdLockProgramRadio) && !context_.pickedProgram.empty();
+  if (wholeProgram) {
+    describeLock(table, WideString(), WideString(), context_.pickedProgram, false, pending(), pendingWide());
+    switch (findDuplicate(context_.store, pendingWide())) {
+      case DuplicateResult::TableBusy:
+        return warn(page, kTableUnreachableText, kVantakeyCaption);
+      case DuplicateResult::Duplicate:
+        context_.store.messageBoxes.show(kProgramDuplicateText, kVantakeyCaption, kWarningBox);
+        return kPageStay;
+      case DuplicateResult::None:
+        return kPageDefault;
+    }
+  }
+  // This window: its title and class, kept in UTF-16 beside their ANSI form
+  // as the system read them.
+  describeLock(table, context_.pickedTitle, context_.pickedClass, WideString(), false, pending(),
+               pendingWide(), context_.pickedAnsiTitle.c_str(), context_.pickedAnsiClass.c_str());
+  if (context_.pickedTitle.empty() && context_.pickedClass.empty()) {
     return warn(page, kNothingPickedText, kVantakeyCaption);
   }
-  if (context_.pickedTitleUnreadable) {
-    return warn(page, kTitleNotInCodePageText, kVantakeyCaption);
-  }
-  switch (findDuplicate(context_.store, title.c_str(), className.c_str())) {
+  switch (findDuplicate(context_.store, pendingWide())) {
     case DuplicateResult::TableBusy:
       return warn(page, kTableUnreachableText, kVantakeyCaption);
     case DuplicateResult::Duplicate:
@@ -216,8 +359,7 @@ int PasswordChoicePage::onNext(DialogView& page, WizardFrame&) {
 }
 
 int PasswordChoicePage::onBack(DialogView&, WizardFrame&) {
-  // An empty class name is the mark of the typed path.
-  return boundedLength(pending().className) == 0 ? kPageTypedTitle : kPagePickWindow;
+  return context_.typed ? kPageTypedTitle : kPagePickWindow;
 }
 
 // --- 138
@@ -326,12 +468,14 @@ WizardButtons SummaryPage::onSetActive(DialogView& page, WizardFrame&) {
   // The summary's labels end in tabs; evenly spaced stops line the values up
   // in a column.
   page.setTabStops(kIdSummaryBox, kSummaryTabStop);
-  page.setItemText(kIdSummaryBox, lockSummary(pending()).c_str());
+  if (!page.setItemTextWide(kIdSummaryBox, lockSummaryWide(pending(), pendingWide()))) {
+    page.setItemText(kIdSummaryBox, lockSummary(pending()).c_str());
+  }
   return WizardButtons::BackFinish;
 }
 
 bool SummaryPage::onFinish(DialogView& page, WizardFrame&) {
-  switch (appendLockStep(context_.store, pending())) {
+  switch (appendLockStep(context_.store, pending(), pendingWide())) {
     case StepResult::TableBusy:
       warn(page, kTableUnreachableText, kVantakeyCaption);
       return false;
@@ -351,7 +495,8 @@ bool SummaryPage::onFinish(DialogView& page, WizardFrame&) {
 // --- the run
 
 NewLockWizard::NewLockWizard(AuthoringState& state, ManagerStore& store, WindowPicker& picker)
-    : context_{state, store, picker, false},
+    : context_{state, store, picker, false, WideString(), WideString(), WideString(), false,
+               std::string(), std::string()},
       pages_{&chooseMethod_, &typedTitle_, &pickWindow_, &confirmWindow_,
              &passwordChoice_, &password_,  &confirmPassword_, &tries_,
              &relockTime_,    &action_,     &summary_} {}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/lock_table.h"
+#include "common/wide_table.h"
 #include "manager/authoring/lock_form.h"
 #include "manager/store/manager_store.h"
 #include "platform/dialog_view.h"
@@ -88,6 +89,7 @@ constexpr const char* kSummaryFormat =
 // All zero at start-up.
 struct AuthoringState {
   LockRecord pendingLock{};                                // PendingLock
+  WideRecord pendingWide{};                                // its kind, program, UTF-16 texts
   char pendingLockPassword[kPendingPasswordCapacity] = {};  // PendingLockPassword
 };
 
@@ -108,6 +110,9 @@ enum class DuplicateResult { None, Duplicate, TableBusy };
 // Scans the table for a record that agrees with the pending title and class
 // name, each read under TableMutex.
 DuplicateResult findDuplicate(ManagerStore& store, const char* title, const char* className);
+// The same on the wide records: window locks by the rule above on UTF-16
+// (so "日本語" and "中文字" differ), program locks by their program.
+DuplicateResult findDuplicate(ManagerStore& store, const WideRecord& wide);
 
 // What the pages share within one run.
 struct NewLockContext {
@@ -115,9 +120,22 @@ struct NewLockContext {
   ManagerStore& store;
   WindowPicker& picker;
   // Set by each capture: the picked window's title did not survive the
-  // ANSI code page, so page 136 refuses it.
+  // ANSI code page. It is kept in UTF-16, so the pick goes on.
   bool pickedTitleUnreadable;
+  // The picked window's title, class and program, in UTF-16.
+  WideString pickedTitle;
+  WideString pickedClass;
+  WideString pickedProgram;
+  // The typed path was chosen on page 132 (Back from 137 returns to it).
+  bool typed = false;
+  // The picked window's ANSI title and class, as the system read them.
+  std::string pickedAnsiTitle;
+  std::string pickedAnsiClass;
 };
+
+// The summary with the lock's title in UTF-16, and its program for a
+// program lock.
+WideString lockSummaryWide(const LockRecord& pending, const WideRecord& wide);
 
 class NewLockPage : public WizardPageLogic {
  public:
@@ -125,6 +143,7 @@ class NewLockPage : public WizardPageLogic {
 
  protected:
   LockRecord& pending() { return context_.state.pendingLock; }
+  WideRecord& pendingWide() { return context_.state.pendingWide; }
   NewLockContext& context_;
 };
 
@@ -138,11 +157,13 @@ class ChooseMethodPage final : public NewLockPage {
   int onNext(DialogView& page, WizardFrame& frame) override;
 };
 
-// 134: the typed title or pattern, and wildcard matching.
+// 134: the typed title or pattern, wildcard matching, and the program (typed
+// or chosen with Browse...).
 class TypedTitlePage final : public NewLockPage {
  public:
   using NewLockPage::NewLockPage;
   int resourceId() const override { return kPageTypedTitle; }
+  bool onCommand(DialogView& page, WizardFrame& frame, int id, int notifyCode) override;
   WizardButtons onSetActive(DialogView& page, WizardFrame& frame) override;
   int onNext(DialogView& page, WizardFrame& frame) override;
 };
@@ -157,14 +178,19 @@ class PickWindowPage final : public NewLockPage {
   WizardButtons onSetActive(DialogView& page, WizardFrame& frame) override;
   int onNext(DialogView& page, WizardFrame& frame) override;
   int onBack(DialogView& page, WizardFrame& frame) override;
+
+ private:
+  // The picked window's texts in UTF-16 and its program (kNoWindow: none).
+  void capturePickedTexts(WindowRef picked);
 };
 
-// 136: shows the picked title; Next refuses an empty pick, a title the ANSI
-// code page cannot hold, and a duplicate.
+// 136: shows the picked title and program and offers this window alone or
+// every window of its program; Next refuses an empty pick and a duplicate.
 class ConfirmWindowPage final : public NewLockPage {
  public:
   using NewLockPage::NewLockPage;
   int resourceId() const override { return kPageConfirmWindow; }
+  bool onInit(DialogView& page, WizardFrame& frame) override;
   WizardButtons onSetActive(DialogView& page, WizardFrame& frame) override;
   int onNext(DialogView& page, WizardFrame& frame) override;
 };

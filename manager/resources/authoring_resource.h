@@ -49,3 +49,10 @@
 #define IDC_RELOCK_LABEL 1053
 #define IDC_MIN_LABEL 1054
 #define IDC_LOCKED 1055
+
+// The program of a lock (pages 134 and 136, dialog 146).
+#define IDC_PROGRAM 1060
+#define IDC_BROWSE_PROGRAM 1061
+#define IDC_LOCK_THIS_WINDOW 1062
+#define IDC_LOCK_PROGRAM 1063
+#define IDC_PICKED_PROGRAM 1064

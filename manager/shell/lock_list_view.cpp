@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "manager/store/wide_records.h"
 
 namespace vk {
 
@@ -126,6 +129,22 @@ void LockListView::rebuildRows() {
   refreshRows();
 }
 
+// A program lock's title cell names its program: "Every window of <path>",
+// or "<title> in <path>" when a title filters too. Called under the mutex.
+bool LockListView::programLockText(std::uint32_t recordIndex, char* buffer, std::size_t capacity) {
+  WideRecord wide;
+  if (!readWideRecord(store_.table, recordIndex, wide)) return false;
+  if (wide.kind != static_cast<std::uint16_t>(LockKind::Program)) return false;
+  TextCodePage* codePage = store_.table.wide()->codePage();
+  if (codePage == nullptr) return false;
+  const std::string program = codePage->toAnsi(wide.program, programLengthOf(wide));
+  const std::string title = codePage->toAnsi(wide.title, titleLengthOf(wide));
+  const std::string text =
+      title.empty() ? kEveryWindowOfText + program : title + kTitleInProgramText + program;
+  putText(buffer, capacity, text.c_str(), text.size());
+  return true;
+}
+
 bool LockListView::cellText(std::uint32_t recordIndex, int subItem, char* buffer,
                             std::size_t capacity) {
   return readCell(recordIndex, subItem, buffer, capacity) == CellRead::Written;
@@ -144,7 +163,9 @@ LockListView::CellRead LockListView::readCell(std::uint32_t recordIndex, int sub
   char number[16];
   switch (subItem) {
     case 0:
-      putText(buffer, capacity, record.title(), boundedLength(record.title()));
+      if (!programLockText(recordIndex, buffer, capacity)) {
+        putText(buffer, capacity, record.title(), boundedLength(record.title()));
+      }
       break;
     case 1: {
       if (record.enabled() == 0) {

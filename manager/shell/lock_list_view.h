@@ -17,6 +17,9 @@
 namespace vk {
 
 constexpr int kLockListColumnCount = 6;
+// The title cell of a program lock.
+constexpr const char* kEveryWindowOfText = "Every window of ";
+constexpr const char* kTitleInProgramText = " in ";
 // Widths in pixels at 100 % (96 DPI); at other scales they grow with the
 // screen's DPI, and a column whose header text would not fit whole in the
 // list's font grows to fit it.
@@ -84,6 +87,7 @@ class LockListView {
   void fillDisplayText(std::intptr_t itemData, int subItem, char* buffer, int bufferSize);
 
  private:
+  bool programLockText(std::uint32_t recordIndex, char* buffer, std::size_t capacity);
   ListControl& list_;
   ManagerStore& store_;
   Clock& clock_;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "common/lock_table.h"
+#include "common/wide_table.h"
 #include "manager/store/manager_store.h"
 #include "platform/window_system.h"
 
@@ -31,6 +32,12 @@ class ManagerDialogs {
   // when the user confirmed; `working` then holds the new settings. The
   // dialog never touches the table, its mutex or the file.
   virtual bool runEditLockDialog(LockRecord& working, WindowRef owner) = 0;
+  // The same with the lock's wide record (its program, its texts in any
+  // language), changed with `working`; `table` gives the code page. Dialogs
+  // without it run the one above and make the wide texts anew from the ANSI
+  // ones when those changed.
+  virtual bool runEditLockDialogWide(LockRecord& working, WideRecord& wide, const LockTableView& table,
+                                     WindowRef owner);
   // The change-password wizard, starting at page `startIndex` (1: the secret
   // question, for a lost password; 2: the current password). Result not used.
   // From the password gate it has no owner (the gate is modal itself).

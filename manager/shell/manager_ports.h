@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/shell.h"
 #include "platform/shell_platform.h"
+#include "platform/text_code_page.h"
 #include "platform/toolbar.h"
 
 namespace vk {
@@ -31,6 +32,7 @@ struct ManagerPorts {
   Clock& clock;                 // time()
   Shell& shell;                 // help pages
   HookHost& hookHost;           // vkhook64.exe and vkhook32.exe, which install the hooks
+  TextCodePage& codePage;       // the ANSI code page of the table's and the file's texts
 };
 
 }  // namespace vk

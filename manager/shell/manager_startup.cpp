@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/lock_table.h"
+#include "common/wide_table.h"
 #include "manager/password/wrong_guess_delay.h"
 #include "manager/shell/hook_host_keeper.h"
 #include "manager/shell/manager_window.h"
@@ -15,9 +16,16 @@
 #include "manager/store/manager_store.h"
 #include "manager/store/older_import.h"
 #include "manager/store/table_operations.h"
+#include "manager/store/wide_records.h"
 
 namespace vk {
 namespace {
+
+// The wide table goes with the table it belongs to.
+void closeWideTable(LockTableView& table) {
+  if (table.wide() != nullptr) table.wide()->close();
+  table.attachWide(nullptr);
+}
 
 static_assert(sizeof("Vantakey - NOT protecting (vkgate.dll missing)") - 1 <= kTrayTipMaxLength,
               "tip fits");
@@ -87,8 +95,10 @@ class Shutdown {
     {
       TableLock lock(ports_.kernel, tableMutex_);
       if (table_.isOpen()) table_.setRecordCount(0);
+      if (table_.wide() != nullptr && table_.wide()->isOpen()) table_.wide()->setRecordCount(0);
     }
     if (tableMutex_ != nullptr) ports_.kernel.closeMutex(tableMutex_);
+    closeWideTable(table_);
     table_.close();
     ports_.kernel.closeSection(raw_);
     ports_.system.closeInstanceMutex();
@@ -104,6 +114,18 @@ class Shutdown {
   TrayWindow& tray_;
   bool sessionEnded_ = false;
 };
+
+// The wide table beside the section (wide_table.h), attached to the
+// manager's view so every change and every save carries it. It may be live
+// (hook hosts of a manager that was ended keep it): it is not emptied here;
+// the loaded locks are put in place in it together with the table's. Without
+// it the manager goes on with the ANSI table alone, as older versions did.
+void openWideTable(KernelObjects& kernel, TextCodePage& codePage, LockTableView& table,
+                   WideTableView& wide) {
+  if (!wide.open(kernel)) return;
+  wide.setCodePage(&codePage);
+  table.attachWide(&wide);
+}
 
 }  // namespace
 
@@ -155,6 +177,8 @@ int runManager(ManagerPorts& ports) {
   };
   const bool tableReady = raw.base != nullptr && prepareTableHeader(raw.base) && table.open(kernel);
   if (!tableReady) return giveUp(kSectionFailedText, kSectionFailedCaption, kExitSectionFailed);
+  WideTableView wide;
+  openWideTable(kernel, ports.codePage, table, wide);
 
   // 10.-12. The database, or the first-run path. The locks are read into a
   // table aside and put in place in one step under the mutex: a running host
@@ -166,6 +190,9 @@ int runManager(ManagerPorts& ports) {
   std::vector<unsigned char> asideMemory(kSectionSize);
   LockTableView aside;
   aside.openOver(asideMemory.data());
+  std::vector<unsigned char> asideWideMemory;
+  WideTableView asideWide;
+  attachWideAside(aside, asideWide, asideWideMemory, table);
   const LoadResult loaded = loadDatabase(ports.files, settings, aside, nullptr, &store.knownImage);
   if (loaded == LoadResult::Unreadable) {
     // The file still holds the user's password and locks: a first run here

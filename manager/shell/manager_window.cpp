@@ -255,8 +255,9 @@ void ManagerWindow::editLock() {
   if (data < 0 || static_cast<std::uintmax_t>(data) > 0xFFFFFFFFu) return;
 
   LockRecord working = {};
+  WideRecord wide = emptyWideRecord();
   const StepResult copied =
-      copyLockSettingsStep(store_, static_cast<std::uint32_t>(data), working);
+      copyLockSettingsStep(store_, static_cast<std::uint32_t>(data), working, wide);
   if (copied == StepResult::TableBusy) {
     tellTableBusy();
     return;
@@ -270,7 +271,7 @@ void ManagerWindow::editLock() {
   const std::size_t slot = recordsUnderEdit_.size() - 1;
   const LockRecord original = working;
   const std::uint32_t takeOversBefore = store_.takeOvers;
-  const bool confirmed = ports_.dialogs.runEditLockDialog(working, ports_.frame.window());
+  const bool confirmed = ports_.dialogs.runEditLockDialogWide(working, wide, store_.table, ports_.frame.window());
   std::int64_t target = recordsUnderEdit_[slot];
   recordsUnderEdit_.erase(recordsUnderEdit_.begin() + static_cast<std::ptrdiff_t>(slot));
   if (!confirmed) return;
@@ -292,7 +293,7 @@ void ManagerWindow::editLock() {
     return;
   }
   const StepResult replaced =
-      replaceLockSettingsStep(store_, static_cast<std::uint32_t>(target), working);
+      replaceLockSettingsStep(store_, static_cast<std::uint32_t>(target), working, wide);
   if (replaced == StepResult::TableBusy) {
     ports_.frame.messageBox(kEditNotAppliedText, kManagerMessageCaption,
                             kBoxOk | kBoxIconWarning);

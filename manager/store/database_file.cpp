@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "manager/store/database_location.h"
+#include "manager/store/extension_block.h"
 #include "manager/store/file_fields.h"
 #include "manager/store/table_operations.h"
+#include "manager/store/wide_records.h"
 #include "platform/dialog_view.h"
 
 // Damaged files. The file has no checksum, so "damaged" can only mean a file
@@ -46,6 +48,36 @@ namespace {
 
 bool roomForAnotherLock(const LockTableView& table) {
   return table.isOpen() && table.recordCount() < kManagerLockLimit;
+}
+
+// The extension block after the last lock entry (extension_block.h) gives the
+// locks just appended, from record `first` on, their wide records. Without
+// the block, or with a damaged one, they keep the ANSI texts widened.
+void readExtension(const unsigned char* rest, std::size_t restSize, std::uint32_t storedLockCount,
+                   const LockTableView& table, std::uint32_t first, DatabaseReadReport& report) {
+  std::vector<WideRecord> records;
+  switch (readExtensionBlock(rest, restSize, storedLockCount, records)) {
+    case ExtensionRead::Absent:
+      return;
+    case ExtensionRead::Ignored:
+      report.extensionIgnored = true;
+      return;
+    case ExtensionRead::Read:
+      break;
+  }
+  report.extensionRead = true;
+  for (std::uint32_t k = 0; k < report.locksAdded && k < records.size(); ++k) {
+    replaceWideRecord(table, first + k, records[k]);
+  }
+}
+
+// The block for the table's wide records, when the manager keeps them.
+void appendExtension(std::vector<unsigned char>& bytes, const LockTableView& table,
+                     std::uint32_t count) {
+  if (table.wide() == nullptr) return;
+  const std::vector<WideRecord> records = wideRecordsOf(table);
+  if (records.size() != count) return;
+  appendExtensionBlock(bytes, records.data(), count);
 }
 
 }  // namespace
@@ -100,9 +132,9 @@ DatabaseReadReport decodeDatabase(const unsigned char* data, std::size_t size,
   }
   report.settingsWhole = true;
   report.storedLockCount = lockCount;
+  const std::uint32_t first = table.isOpen() ? table.recordCount() : 0;
 
   for (std::uint32_t i = 0; i < lockCount; ++i) {
-    if (!roomForAnotherLock(table)) break;
     char className[kTitleCapacity];
     char title[kTitleCapacity];
     bool classCut = false;
@@ -121,10 +153,16 @@ DatabaseReadReport decodeDatabase(const unsigned char* data, std::size_t size,
       break;
     }
     report.textCut = report.textCut || classCut || titleCut;
-    if (addLock(table, className, title, digest, action, maxTries, enabled, relockSeconds,
+    // Entries beyond the limit are read (the extension block follows them)
+    // but dropped.
+    if (roomForAnotherLock(table) &&
+        addLock(table, className, title, digest, action, maxTries, enabled, relockSeconds,
                 wildcard)) {
       ++report.locksAdded;
     }
+  }
+  if (!report.endedEarly) {
+    readExtension(data + in.position(), size - in.position(), lockCount, table, first, report);
   }
   return report;
 }
@@ -163,6 +201,7 @@ std::vector<unsigned char> encodeDatabase(const ManagerSettings& settings,
     out.writeU16(r.action());
     out.writeDigest(r.digest());
   }
+  appendExtension(bytes, table, count);
   return bytes;
 }
 

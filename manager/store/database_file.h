@@ -8,6 +8,8 @@
 // Lock entry:
 //   className u16+n | title u16+n | wildcard 1 | enabled 1 | maxTries u16 |
 //   relockSeconds 4 | action u16 | digest 20
+// After the last lock entry, when the table has a wide table attached: the
+// extension block (extension_block.h), which older readers never reach.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +57,8 @@ struct DatabaseReadReport {
   bool textCut = false;        // some stored text was longer than its field
   std::uint32_t storedLockCount = 0;
   std::uint32_t locksAdded = 0;
+  bool extensionRead = false;     // the extension block was read and applied
+  bool extensionIgnored = false;  // a block was there but damaged or not ours
 };
 
 // Reads a database image into settings and appends its locks to table (see

@@ -5,6 +5,7 @@
 
 #include "manager/store/database_file.h"
 #include "manager/store/database_location.h"
+#include "manager/store/wide_records.h"
 
 namespace vk {
 namespace {
@@ -40,6 +41,9 @@ bool takeOverDatabase(ManagerStore& store, const std::vector<unsigned char>& ima
   std::vector<unsigned char> scratchMemory(kSectionSize, 0);
   LockTableView scratch;
   scratch.openOver(scratchMemory.data());
+  std::vector<unsigned char> scratchWideMemory;
+  WideTableView scratchWide;
+  attachWideAside(scratch, scratchWide, scratchWideMemory, table);
   ManagerSettings settings;
   const DatabaseReadReport report = decodeDatabase(image.data(), image.size(), settings, scratch);
   if (!report.settingsWhole || isZeroDigest(settings.systemPasswordDigest)) return false;
@@ -69,6 +73,7 @@ bool takeOverDatabase(ManagerStore& store, const std::vector<unsigned char>& ima
     table.record(j).assign(record);
   }
   table.setRecordCount(newCount);
+  copyWideRecords(table, scratch);
 
   store.settings = settings;
   store.knownImage = image;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "manager/store/wide_records.h"
+
 namespace vk {
 namespace {
 
@@ -65,6 +67,7 @@ bool installLoadedTable(const LockTableView& live, const LockTableView& loaded) 
     live.record(i).assign(next);
   }
   live.setRecordCount(count);
+  copyWideRecords(live, loaded);
   return true;
 }
 
@@ -88,7 +91,9 @@ bool addLock(const LockTableView& table, const char* className, const char* titl
   r.setEnabled(enabled ? 1 : 0);
   r.setRelockSeconds(relockSeconds);
   r.setWildcard(wildcard ? 1 : 0);
+  widenAppendedRecord(table, i);
   table.setRecordCount(i + 1);
+  keepWideInStep(table);
   return true;
 }
 
@@ -101,6 +106,8 @@ bool removeLock(const LockTableView& table, std::uint32_t index) {
                  static_cast<std::size_t>(last - index) * kRecordSize);
   }
   table.setRecordCount(last);
+  removeWideRecord(table, index, count);
+  keepWideInStep(table);
   return true;
 }
 

@@ -31,6 +31,10 @@ bool prepareTableHeader(unsigned char* rawBase);
 // not there.
 bool installLoadedTable(const LockTableView& live, const LockTableView& loaded);
 
+// With a wide table attached to the view (wide_table.h) every operation here
+// makes the same change to it: a record appended by addLock gets its ANSI
+// texts widened, which replaceWideRecord (wide_records.h) then may replace.
+//
 // Appends a record built from the arguments, with unlockedAt, promptBusy and
 // failedTries 0, and only then raises recordCount so no reader sees a half
 // record. Texts longer than 255 bytes are cut. Does not apply the manager's

@@ -6,6 +6,7 @@
 #include "manager/store/database_file.h"
 #include "manager/store/database_sync.h"
 #include "manager/store/table_operations.h"
+#include "manager/store/wide_records.h"
 #include "platform/dialog_view.h"
 
 namespace vk {
@@ -81,6 +82,21 @@ StepResult appendLockStep(ManagerStore& store, const LockRecord& pending) {
   return saveAndRelease(store, lock);
 }
 
+StepResult appendLockStep(ManagerStore& store, const LockRecord& pending, const WideRecord& wide) {
+  TableLock lock(store.kernel, store.tableMutex);
+  if (!lock.held()) return StepResult::TableBusy;
+  if (!store.table.isOpen() || store.table.recordCount() >= kManagerLockLimit) {
+    return StepResult::TableFull;
+  }
+  const std::uint32_t index = store.table.recordCount();
+  if (!addLock(store.table, pending.className, pending.title, pending.digest, pending.action,
+               pending.maxTries, true, pending.relockSeconds, pending.wildcard != 0)) {
+    return StepResult::TableFull;
+  }
+  replaceWideRecord(store.table, index, wide);
+  return saveAndRelease(store, lock);
+}
+
 StepResult deleteLockStep(ManagerStore& store, std::uint32_t index) {
   const NewerDatabase newer(store);
   TableLock lock(store.kernel, store.tableMutex);
@@ -111,6 +127,24 @@ StepResult copyLockSettingsStep(ManagerStore& store, std::uint32_t index, LockRe
   TableLock lock(store.kernel, store.tableMutex);
   if (!lock.held()) return StepResult::TableBusy;
   return readLockSettings(store.table, index, working) ? StepResult::Done : StepResult::NoSuchLock;
+}
+
+StepResult copyLockSettingsStep(ManagerStore& store, std::uint32_t index, LockRecord& working,
+                                WideRecord& wide) {
+  TableLock lock(store.kernel, store.tableMutex);
+  if (!lock.held()) return StepResult::TableBusy;
+  if (!readLockSettings(store.table, index, working)) return StepResult::NoSuchLock;
+  readWideRecord(store.table, index, wide);
+  return StepResult::Done;
+}
+
+StepResult replaceLockSettingsStep(ManagerStore& store, std::uint32_t index,
+                                   const LockRecord& working, const WideRecord& wide) {
+  TableLock lock(store.kernel, store.tableMutex);
+  if (!lock.held()) return StepResult::TableBusy;
+  if (!replaceLockSettings(store.table, index, working)) return StepResult::NoSuchLock;
+  replaceWideRecord(store.table, index, wide);
+  return saveAndRelease(store, lock);
 }
 
 StepResult replaceLockSettingsStep(ManagerStore& store, std::uint32_t index,

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "common/lock_table.h"
+#include "common/wide_table.h"
 #include "manager/store/manager_store.h"
 #include "platform/message_box.h"
 
@@ -44,6 +45,9 @@ StepResult newLockStep(ManagerStore& store, MessageBoxes& windowBoxes);
 // saves. Refuses with TableFull at 60 locks, and when the table is not mapped.
 StepResult appendLockStep(ManagerStore& store, const LockRecord& pending);
 
+// The same, with the lock's wide record (kind, program, UTF-16 title and class).
+StepResult appendLockStep(ManagerStore& store, const LockRecord& pending, const WideRecord& wide);
+
 // Delete: removes the record (later ones move down) and saves.
 StepResult deleteLockStep(ManagerStore& store, std::uint32_t index);
 
@@ -63,5 +67,12 @@ StepResult copyLockSettingsStep(ManagerStore& store, std::uint32_t index, LockRe
 // saves, like every other change, so a log-off or a power cut cannot lose it.
 StepResult replaceLockSettingsStep(ManagerStore& store, std::uint32_t index,
                                    const LockRecord& working);
+
+// The same with the wide record beside the eight settings. Without a wide
+// table, copy makes `wide` from the ANSI texts and replace writes only those.
+StepResult copyLockSettingsStep(ManagerStore& store, std::uint32_t index, LockRecord& working,
+                                WideRecord& wide);
+StepResult replaceLockSettingsStep(ManagerStore& store, std::uint32_t index,
+                                   const LockRecord& working, const WideRecord& wide);
 
 }  // namespace vk

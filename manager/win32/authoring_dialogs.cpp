@@ -89,4 +89,11 @@ bool AuthoringDialogs::runEditLockDialog(LockRecord& working, WindowRef owner) {
   return vk::runEditLockDialog(runner, shell_, working, owner);
 }
 
+bool AuthoringDialogs::runEditLockDialogWide(LockRecord& working, WideRecord& wide, const LockTableView& table,
+                                             WindowRef owner) {
+  registerUpDownClass();
+  PropertyDialogRunner runner(instance_, kWorkingRecordProperty, &working);
+  return vk::runEditLockDialog(runner, shell_, working, wide, table, picker_, owner);
+}
+
 }  // namespace vk

@@ -23,6 +23,8 @@ class AuthoringDialogs final : public ManagerDialogs {
   void runFirstRunWizard(ManagerStore& store) override { others_.runFirstRunWizard(store); }
   void runCreateLockWizard(ManagerStore& store, WindowRef owner) override;
   bool runEditLockDialog(LockRecord& working, WindowRef owner) override;
+  bool runEditLockDialogWide(LockRecord& working, WideRecord& wide, const LockTableView& table,
+                             WindowRef owner) override;
   void runChangePasswordWizard(ManagerStore& store, int startIndex, WindowRef owner) override {
     others_.runChangePasswordWizard(store, startIndex, owner);
   }

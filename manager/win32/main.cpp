@@ -24,6 +24,7 @@
 #include "platform/win32/shell.h"
 #include "platform/win32/shell_platform.h"
 #include "platform/win32/startup_entry.h"
+#include "platform/win32/text_code_page.h"
 #include "platform/win32/toolbar.h"
 #include "platform/win32/window_picker.h"
 
@@ -65,8 +66,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     vk::win32::Win32ListControl list(frame);
     vk::win32::RuntimeClock clock;
     vk::win32::Win32HookHost hookHost;
+    vk::win32::Win32TextCodePage codePage;
     vk::ManagerPorts ports{system, kernel, files, boxes, dialogRunner, dialogs,
-                           frame,  toolbar, list, clock, shell, hookHost};
+                           frame,  toolbar, list, clock, shell, hookHost, codePage};
     return vk::runManager(ports);
   } catch (...) {
     // Out of memory at start-up or in a window procedure's caller: nothing

@@ -17,6 +17,24 @@ int Win32DialogView::getItemText(int id, char* buffer, int size) {
 
 void Win32DialogView::setItemText(int id, const char* text) { ::SetDlgItemTextA(dialog_, id, text); }
 
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 on Windows");
+
+bool Win32DialogView::getItemTextWide(int id, std::u16string& text) {
+  text.clear();
+  HWND item = ::GetDlgItem(dialog_, id);
+  if (item == nullptr) return false;
+  const int length = ::GetWindowTextLengthW(item);
+  if (length <= 0) return true;
+  text.resize(static_cast<std::size_t>(length) + 1);
+  const int n = ::GetWindowTextW(item, reinterpret_cast<wchar_t*>(&text[0]), length + 1);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return true;
+}
+
+bool Win32DialogView::setItemTextWide(int id, const std::u16string& text) {
+  return ::SetDlgItemTextW(dialog_, id, reinterpret_cast<const wchar_t*>(text.c_str())) != FALSE;
+}
+
 void Win32DialogView::setCaption(const char* text) { ::SetWindowTextA(dialog_, text); }
 
 void Win32DialogView::setFocus(int id) { ::SetFocus(::GetDlgItem(dialog_, id)); }

@@ -28,6 +28,9 @@ class Win32DialogView final : public DialogView {
 
   int getItemText(int id, char* buffer, int size) override;
   void setItemText(int id, const char* text) override;
+  bool getItemTextWide(int id, std::u16string& text) override;
+  WindowRef window() override { return reinterpret_cast<WindowRef>(dialog_); }
+  bool setItemTextWide(int id, const std::u16string& text) override;
   void setCaption(const char* text) override;
   void setFocus(int id) override;
   void setPasswordChar(int id, char ch) override;

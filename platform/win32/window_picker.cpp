@@ -1,6 +1,7 @@
 #include "platform/win32/window_picker.h"
 
 #include <windows.h>
+#include <commdlg.h>
 
 #include <cwchar>
 
@@ -47,6 +48,54 @@ void Win32WindowPicker::windowClass(WindowRef window, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return;
   buffer[0] = '\0';
   ::GetClassNameA(hwndOf(window), buffer, size);
+}
+
+namespace {
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 on Windows");
+wchar_t* wideOf(char16_t* s) { return reinterpret_cast<wchar_t*>(s); }
+constexpr DWORD kPathCapacity = 32768;  // the longest path Windows knows
+}  // namespace
+
+bool Win32WindowPicker::windowTextsWide(WindowRef window, std::u16string& title, std::u16string& className) {
+  char16_t buffer[kWideTitleCapacity] = {};
+  // GetWindowTextW reads another process's window without sending to it.
+  const int t = ::GetWindowTextW(hwndOf(window), wideOf(buffer), kWideTitleCapacity);
+  title.assign(buffer, t > 0 ? static_cast<std::size_t>(t) : 0);
+  const int c = ::GetClassNameW(hwndOf(window), wideOf(buffer), kWideTitleCapacity);
+  className.assign(buffer, c > 0 ? static_cast<std::size_t>(c) : 0);
+  return t >= 0 && c > 0;
+}
+
+std::u16string Win32WindowPicker::programOf(WindowRef window) {
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(hwndOf(window), &process);
+  HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+  if (h == nullptr) return std::u16string();
+  std::u16string path(kPathCapacity, u'\0');
+  DWORD size = kPathCapacity;
+  const BOOL ok = ::QueryFullProcessImageNameW(h, 0, wideOf(&path[0]), &size);
+  ::CloseHandle(h);
+  path.resize(ok ? size : 0);
+  return path;
+}
+
+bool Win32WindowPicker::browseForProgram(WindowRef owner, const std::u16string& current, std::u16string& chosen) {
+  std::u16string file(kPathCapacity, u'\0');
+  if (current.size() < kPathCapacity && current.find(u'*') == std::u16string::npos &&
+      current.find(u'?') == std::u16string::npos) {
+    file.replace(0, current.size(), current);
+  }
+  OPENFILENAMEW dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = hwndOf(owner);
+  dialog.lpstrFilter = L"Programs (*.exe)\0*.exe\0All files (*.*)\0*.*\0";
+  dialog.lpstrFile = wideOf(&file[0]);
+  dialog.nMaxFile = kPathCapacity;
+  dialog.lpstrTitle = L"Choose a Program";
+  dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!::GetOpenFileNameW(&dialog)) return false;
+  chosen.assign(file.c_str());
+  return !chosen.empty();
 }
 
 bool Win32WindowPicker::titleFitsCodePage(WindowRef window) {

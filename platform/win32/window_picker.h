@@ -17,6 +17,9 @@ class Win32WindowPicker final : public WindowPicker {
   void windowTitle(WindowRef window, char* buffer, int size) override;
   void windowClass(WindowRef window, char* buffer, int size) override;
   bool titleFitsCodePage(WindowRef window) override;
+  bool windowTextsWide(WindowRef window, std::u16string& title, std::u16string& className) override;
+  std::u16string programOf(WindowRef window) override;
+  bool browseForProgram(WindowRef owner, const std::u16string& current, std::u16string& chosen) override;
 };
 
 }  // namespace win32

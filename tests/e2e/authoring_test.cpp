@@ -169,7 +169,7 @@ TEST(AuthoringResources, PagesDialogAndPicturesHaveTheirSizesAndStyles) {
   EXPECT_EQ(edit.style & (DS_MODALFRAME | WS_CAPTION | WS_SYSMENU | WS_POPUP | WS_CHILD),
             static_cast<DWORD>(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU | WS_POPUP));
   EXPECT_EQ(edit.cx, 232);
-  EXPECT_EQ(edit.cy, 239);
+  EXPECT_EQ(edit.cy, 257);  // 239 and the program row
 
   // The wizard picture fills the left 98 of the page's units at the usual
   // 1.5 pixels per unit; both pictures are true colour.

@@ -1,7 +1,8 @@
 // The New Lock wizard's window pick in the real vkmanager.exe under Wine:
-// the capture waits the 7 seconds its page promises, and a window whose
-// title the ANSI code page cannot hold is refused on the confirmation page,
-// while one with accented Latin letters is picked and locked as before.
+// the capture waits the 7 seconds its page promises, a window whose title the
+// ANSI code page cannot hold is picked and locked by its title in UTF-16 (so
+// another title that reads the same is not), and one with accented Latin
+// letters is picked and locked as before.
 //
 // The windows are Unicode windows of another process (wide_title_window.exe)
 // whose titles are set as wide text. The prefix runs with code page 1252.
@@ -85,8 +86,9 @@ class PickTitleTest : public e2e::ManagerSession {
   e2e::Process target_;
 };
 
-TEST_F(PickTitleTest, TitleOutsideTheCodePageIsRefusedAfterASevenSecondCaptureAndNothingIsAdded) {
+TEST_F(PickTitleTest, TitleOutsideTheCodePageIsPickedAfterASevenSecondCaptureAndToldApart) {
   ASSERT_EQ(::GetACP(), kWesternCodePage) << "the test needs a Western code page to have characters it lacks";
+  constexpr const char* kPassword = "kanji";
   HWND target = startTarget(kJapaneseUnits);
   ASSERT_NE(target, nullptr);
   char ansi[64] = {};
@@ -103,23 +105,34 @@ TEST_F(PickTitleTest, TitleOutsideTheCodePageIsRefusedAfterASevenSecondCaptureAn
   ASSERT_NE(page, nullptr);
   EXPECT_GE(hiddenMs + kObservationSlackMs, kPromisedCaptureMs) << "the capture ended before its 7 seconds";
   EXPECT_LT(hiddenMs, kCaptureMs);
-  EXPECT_EQ(e2e::itemText(page, kPickedTitle), ansi);
+  e2e::screenshot(page, "pick_title_unicode", wizard);
 
-  ::PostMessageA(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
-  HWND box = e2e::waitForShown(manager_.id(), kDialogClass, "Vantakey", "characters that Vantakey cannot read");
-  ASSERT_NE(box, nullptr) << "a title with characters the code page lacks was not refused";
-  const std::string text = e2e::staticTexts(box);
-  EXPECT_NE(text.find("*YouTube*"), std::string::npos) << text;
-  EXPECT_NE(text.find("Enable wildcard matching"), std::string::npos) << text;
-  e2e::screenshot(box, "pick_title_refused", wizard);
-  e2e::pressButton(box, IDOK);
-  ASSERT_TRUE(e2e::gone(box));
-  EXPECT_EQ(e2e::currentPage(wizard), kPagePicked) << "the wizard stays on the picked window";
-
-  ::PostMessageA(wizard, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  // No refusal: the title is kept in UTF-16 beside its ANSI form.
+  ASSERT_NE(e2e::nextTo(wizard, e2e::kPageProtect, ""), nullptr) << "the title was refused";
+  ASSERT_NE(e2e::passwordTriesAndMinutes(wizard, kPassword, "3", "5", ""), nullptr);
+  ASSERT_NE(e2e::nextTo(wizard, e2e::kPageSummary, ""), nullptr);
+  ::PostMessageA(wizard, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
   ASSERT_TRUE(e2e::gone(wizard));
-  EXPECT_EQ(recordCount(), 0u);
-  EXPECT_TRUE(savedLocks().empty());
+  ASSERT_EQ(recordCount(), 1u);
+  EXPECT_STREQ(record(0).title, ansi) << "older readers see the title as the code page reads it";
+
+  // "中文字 - vk pick" reads the same in the code page, and is not locked.
+  e2e::Process other = e2e::spawnApp("wide_title_window", {"--utf16", "4e2d,6587,5b57,20,2d,20,76,6b,20,70,69,63,6b"});
+  ASSERT_TRUE(other.started());
+  HWND otherWindow = e2e::waitForWindow(other.id(), kWideClass, nullptr, kAppearMs);
+  ASSERT_NE(otherWindow, nullptr);
+  ::PostMessageA(otherWindow, kActivateRequest, 0, 0);
+  EXPECT_TRUE(e2e::waitUntil([&] { return ::GetForegroundWindow() == otherWindow; }, kSettleMs));
+  EXPECT_FALSE(e2e::waitUntil([&] { return e2e::findWindow(other.id(), kDialogClass, nullptr) != nullptr; }, 1500))
+      << "the other title was prompted for";
+  other.terminate();
+
+  // The picked window is guarded from its next activation on.
+  ::PostMessageA(target, kActivateRequest, 0, 0);
+  HWND prompt = e2e::waitForPrompt(target_.id(), ansi);
+  ASSERT_NE(prompt, nullptr) << "the picked window was not guarded";
+  e2e::enterPassword(prompt, kPassword);
+  ASSERT_TRUE(e2e::gone(prompt));
 }
 
 TEST_F(PickTitleTest, AccentedLatinTitleIsPickedAndLockedAsBefore) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "tests/fakes/latin1_code_page.h"
+
 namespace vk {
 namespace fakes {
 
@@ -91,6 +93,7 @@ Verdict FakeDesktop::activate(WindowRef w) {
 
 Verdict FakeDesktop::retitle(WindowRef w, const std::string& title) {
   windows_.at(w).title = title;
+  windows_.at(w).wide = false;  // its wide title is now these bytes widened
   return onRetitle ? onRetitle(w) : Verdict::Pass;
 }
 
@@ -166,6 +169,72 @@ bool FakeDesktop::carriesChallengeMark(WindowRef window) {
   if (w.dialog != nullptr) return w.dialog->answersChallenge();
   return w.challengeMark || w.answersChallenge || w.answersWrongly || w.challengeSendFails ||
          static_cast<bool>(w.whenChallenged);
+}
+
+namespace {
+
+std::u16string widened(const std::string& ansi) {
+  return Latin1CodePage().fromAnsi(ansi.data(), ansi.size());
+}
+
+void copyWide(const std::u16string& text, char16_t* buffer, std::size_t bufferLength) {
+  if (bufferLength == 0) return;
+  const std::size_t n = std::min(text.size(), bufferLength - 1);
+  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), buffer);
+  buffer[n] = 0;
+}
+
+}  // namespace
+
+WindowRef FakeDesktop::addWideWindow(const std::u16string& title, const std::u16string& className) {
+  Latin1CodePage codePage;
+  const WindowRef w = addWindow(codePage.toAnsi(title.data(), title.size()),
+                                codePage.toAnsi(className.data(), className.size()));
+  FakeWindow& fw = windows_.at(w);
+  fw.wide = true;
+  fw.wideTitle = title;
+  fw.wideClass = className;
+  return w;
+}
+
+Verdict FakeDesktop::retitleWide(WindowRef w, const std::u16string& title) {
+  FakeWindow& fw = windows_.at(w);
+  fw.title = Latin1CodePage().toAnsi(title.data(), title.size());
+  fw.wide = true;
+  fw.wideTitle = title;
+  return onRetitle ? onRetitle(w) : Verdict::Pass;
+}
+
+void FakeDesktop::titleWide(WindowRef window, char16_t* buffer, int bufferLength) {
+  watch("titleWide");
+  auto it = windows_.find(window);
+  std::u16string text;
+  if (it != windows_.end()) text = it->second.wide ? it->second.wideTitle : widened(it->second.title);
+  copyWide(text, buffer, static_cast<std::size_t>(bufferLength));
+}
+
+void FakeDesktop::classNameWide(WindowRef window, char16_t* buffer, int bufferLength) {
+  watch("classNameWide");
+  auto it = windows_.find(window);
+  std::u16string text;
+  if (it != windows_.end()) text = it->second.wide ? it->second.wideClass : widened(it->second.className);
+  copyWide(text, buffer, static_cast<std::size_t>(bufferLength));
+}
+
+std::size_t FakeDesktop::ownProgramPath(char16_t* buffer, std::size_t capacity) {
+  watch("ownProgramPath");
+  ++programPathQueries;
+  if (programPath.size() >= capacity) return 0;
+  copyWide(programPath, buffer, capacity);
+  return programPath.size();
+}
+
+std::size_t FakeDesktop::programOf(WindowRef window, char16_t* buffer, std::size_t capacity) {
+  watch("programOf");
+  auto it = windows_.find(window);
+  if (it == windows_.end() || it->second.program.size() >= capacity) return 0;
+  copyWide(it->second.program, buffer, capacity);
+  return it->second.program.size();
 }
 
 bool FakeDesktop::challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) {

@@ -35,6 +35,14 @@ enum class WindowCommand { Hide, MinimizeNoActivate, MinimizeAndDeactivate, Rest
 struct FakeWindow {
   std::string title;
   std::string className;
+  // A window whose texts the system keeps in UTF-16 (addWideWindow): the wide
+  // calls read these, the ANSI calls read them through a Western code page
+  // ("日本語" reads "???"). Otherwise the wide calls widen the ANSI bytes.
+  bool wide = false;
+  std::u16string wideTitle;
+  std::u16string wideClass;
+  // The program of a window of another process.
+  std::u16string program;
   bool child = false;
   Visibility visibility = Visibility::Normal;
   // Answers OwnWindowChallenge right, like the manager's password gate.
@@ -139,6 +147,7 @@ class FakeDesktop : public WindowSystem {
   // A top-level window owned by another (a dialog or message box).
   WindowRef addOwnedWindow(const std::string& title, WindowRef owner,
                            const std::string& className = "#32770");
+  WindowRef addWideWindow(const std::u16string& title, const std::u16string& className = u"AppFrame");
   FakeWindow& window(WindowRef w) { return windows_.at(w); }
   bool exists(WindowRef w) const { return windows_.count(w) != 0; }
 
@@ -151,12 +160,16 @@ class FakeDesktop : public WindowSystem {
   Verdict activate(WindowRef w);
   // SetWindowText: the title changes, then the WM_SETTEXT hook runs.
   Verdict retitle(WindowRef w, const std::string& title);
+  Verdict retitleWide(WindowRef w, const std::u16string& title);
   WindowRef activeWindow() const { return active_; }
 
   // --- the world
   std::int32_t clock = 1700000000;
   // The process the windows belong to (unless marked otherProcess).
   std::uint32_t processId = 4242;
+  // Its program, and how often the gate asked for it.
+  std::u16string programPath = u"C:\\Program Files\\App\\app.exe";
+  int programPathQueries = 0;
   // The kernel whose table mutex must never be held during a window-system
   // call; null: not watched.
   const FakeKernel* kernel = nullptr;
@@ -193,6 +206,10 @@ class FakeDesktop : public WindowSystem {
   bool carriesChallengeMark(WindowRef window) override;
   void title(WindowRef window, char* buffer, int bufferLength) override;
   void className(WindowRef window, char* buffer, int bufferLength) override;
+  void titleWide(WindowRef window, char16_t* buffer, int bufferLength) override;
+  void classNameWide(WindowRef window, char16_t* buffer, int bufferLength) override;
+  std::size_t ownProgramPath(char16_t* buffer, std::size_t capacity) override;
+  std::size_t programOf(WindowRef window, char16_t* buffer, std::size_t capacity) override;
   bool challenge(WindowRef window, std::uint32_t t, std::uint32_t r, std::uint32_t& reply) override;
   void hide(WindowRef window) override;
   void showMinimizedNoActivate(WindowRef window) override;

@@ -7,6 +7,7 @@ int FakeDialogRunner::runModal(int resourceId, DialogLogic& logic, WindowRef own
   if (log != nullptr) log->add("dialog " + std::to_string(resourceId));
   if (failsToOpen) return -1;
   RunningDialog view(logic);
+  view.wideTexts = wideTexts;
   DialogRun run;
   run.resourceId = resourceId;
   run.owner = owner;

@@ -56,6 +56,7 @@ class FakeDialogRunner : public DialogRunner {
   int runModal(int resourceId, DialogLogic& logic, WindowRef owner) override;
 
   std::deque<User> users;  // one per run, in order
+  bool wideTexts = false;  // the dialogs' controls hold wide text (FakeDialogView)
   bool failsToOpen = false;
   EventLog* log = nullptr;
   std::vector<DialogRun> runs;

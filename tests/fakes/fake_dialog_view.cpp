@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "manager/store/utf8_text.h"
+
 namespace vk {
 namespace fakes {
 
@@ -16,6 +18,19 @@ int FakeDialogView::getItemText(int id, char* buffer, int size) {
 }
 
 void FakeDialogView::setItemText(int id, const char* text) { items_[id].text = text; }
+
+bool FakeDialogView::getItemTextWide(int id, std::u16string& text) {
+  text.clear();
+  if (!wideTexts) return false;
+  text = wideFromUtf8(items_[id].text);
+  return true;
+}
+
+bool FakeDialogView::setItemTextWide(int id, const std::u16string& text) {
+  if (!wideTexts) return false;
+  items_[id].text = utf8FromWide(text);
+  return true;
+}
 void FakeDialogView::setCaption(const char* text) { caption_ = text; }
 void FakeDialogView::setFocus(int id) { focus_ = id; }
 void FakeDialogView::setPasswordChar(int id, char ch) { items_[id].passwordChar = ch; }

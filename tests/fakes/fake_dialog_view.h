@@ -30,6 +30,12 @@ class FakeDialogView : public DialogView {
  public:
   int getItemText(int id, char* buffer, int size) override;
   void setItemText(int id, const char* text) override;
+  // With wideTexts, the view has wide text (Unicode controls): the item texts
+  // are then UTF-8. Without, it answers the wide calls with false, as a view
+  // of ANSI controls.
+  bool getItemTextWide(int id, std::u16string& text) override;
+  bool setItemTextWide(int id, const std::u16string& text) override;
+  bool wideTexts = false;
   void setCaption(const char* text) override;
   void setFocus(int id) override;
   void setPasswordChar(int id, char ch) override;

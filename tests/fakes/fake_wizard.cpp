@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "manager/store/utf8_text.h"
+#include "tests/fakes/latin1_code_page.h"
+
 namespace vk {
 namespace fakes {
 
@@ -61,6 +64,29 @@ void FakeWindowPicker::windowClass(WindowRef window, char* buffer, int size) {
   log_.add("read class of " + name(window));
   auto it = windows.find(window);
   copyText(it == windows.end() ? std::string() : it->second.className, buffer, size);
+}
+
+bool FakeWindowPicker::windowTextsWide(WindowRef window, std::u16string& title, std::u16string& className) {
+  auto it = windows.find(window);
+  title.clear();
+  className.clear();
+  if (it == windows.end()) return false;
+  Latin1CodePage codePage;
+  title = it->second.wideTitle.empty() ? codePage.fromAnsi(it->second.title.data(), it->second.title.size())
+                                       : wideFromUtf8(it->second.wideTitle);
+  className = codePage.fromAnsi(it->second.className.data(), it->second.className.size());
+  return true;
+}
+
+std::u16string FakeWindowPicker::programOf(WindowRef window) {
+  auto it = windows.find(window);
+  return it == windows.end() ? std::u16string() : wideFromUtf8(it->second.program);
+}
+
+bool FakeWindowPicker::browseForProgram(WindowRef owner, const std::u16string& current, std::u16string& chosen) {
+  log_.add("browse from " + name(owner) + " at " + utf8FromWide(current));
+  chosen = wideFromUtf8(browseChoice);
+  return !chosen.empty();
 }
 
 bool FakeWindowPicker::titleFitsCodePage(WindowRef window) {
@@ -158,6 +184,11 @@ bool FakeWizard::finish() {
     finished_ = true;
   }
   return true;
+}
+
+bool FakeWizard::click(int controlId) {
+  if (closed_ || index_ < 0) return false;
+  return logic().onCommand(page(current()), frame_, controlId, 0);
 }
 
 bool FakeWizard::cancel() {

@@ -54,6 +54,9 @@ class FakeWindowPicker : public WindowPicker {
   // Compares the wide title with the ANSI one read back (code page 1252,
   // taken as Latin-1 here).
   bool titleFitsCodePage(WindowRef window) override;
+  bool windowTextsWide(WindowRef window, std::u16string& title, std::u16string& className) override;
+  std::u16string programOf(WindowRef window) override;
+  bool browseForProgram(WindowRef owner, const std::u16string& current, std::u16string& chosen) override;
 
   // The desktop: windows by handle, the manager window (kNoWindow: none) and
   // the window in the foreground when the wait ends.
@@ -64,7 +67,10 @@ class FakeWindowPicker : public WindowPicker {
     std::string title;      // as GetWindowTextA reads it (code page 1252)
     std::string className;
     std::string wideTitle;  // as GetWindowTextW reads it, in UTF-8; empty: the same as title
+    std::string program;    // its program's full path, in UTF-8; empty: unknown
   };
+  // What the user picks in the open-file dialog (UTF-8); empty: Cancel.
+  std::string browseChoice;
   std::map<WindowRef, Window> windows;
   WindowRef managerWindow = 0x4000;
   bool managerVisible = true;
@@ -106,6 +112,9 @@ class FakeWizard {
   // Every timer running on the current page comes due once (the test moves
   // the clock first).
   void tick();
+  // A click on a control of the current page (WM_COMMAND, BN_CLICKED); what
+  // the page's onCommand answered.
+  bool click(int controlId);
 
   // Resource id of the current page; 0 once the wizard is closed.
   int current() const;

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "common/password_digest.h"
+#include "common/wide_table.h"
+#include "manager/authoring/program_form.h"
 #include "manager/password/password_entry.h"
 #include "tests/fakes/fake_dialog_runner.h"
 #include "tests/fakes/fake_shell.h"
+#include "tests/fakes/fake_wizard.h"
+#include "tests/fakes/latin1_code_page.h"
+#include "tests/fakes/memory_kernel.h"
 
 namespace vk {
 namespace {
@@ -408,6 +413,98 @@ TEST_F(EditLockDialogTest, HelpOpensTheShippedPageAndKeepsTheDialogOpen) {
   EXPECT_EQ((std::vector<std::string>{
                 "C:\\Program Files\\Vantakey\\help\\vantakey\\support\\editlock.htm"}),
             shell.opened);
+}
+
+}  // namespace
+}  // namespace vk
+
+// --- with the lock's wide record: the program, and titles in any language ----------
+
+namespace vk {
+namespace {
+
+class WideEditLockDialogTest : public EditLockDialogTest {
+ protected:
+  WideEditLockDialogTest() {
+    EXPECT_TRUE(table.open(kernel));
+    EXPECT_TRUE(wideTable.open(kernel));
+    wideTable.setCodePage(&codePage);
+    table.attachWide(&wideTable);
+  }
+  ~WideEditLockDialogTest() override { table.attachWide(nullptr); }
+
+  bool editWide(LockRecord& record, WideRecord& wide, const User& user) {
+    runner.wideTexts = true;
+    runner.users.push_back([&](RunningDialog& d) {
+      if (user) user(d);
+      view = d;
+    });
+    return runEditLockDialog(runner, shell, record, wide, table, picker, kNoWindow);
+  }
+
+  static WideRecord wideOf(LockKind kind, const std::u16string& title, const std::u16string& program) {
+    WideRecord r = emptyWideRecord();
+    r.kind = static_cast<std::uint16_t>(kind);
+    setWideTitle(r, title.data(), title.size());
+    setWideProgram(r, program.data(), program.size());
+    return r;
+  }
+
+  fakes::EventLog log;
+  fakes::MemoryKernel kernel;
+  LockTableView table;
+  WideTableView wideTable;
+  fakes::Latin1CodePage codePage;
+  fakes::FakeWindowPicker picker{log};
+};
+
+TEST_F(WideEditLockDialogTest, ShowsTheTitleInAnyLanguageAndTheProgram) {
+  Lock lock;
+  lock.title = "???";
+  LockRecord record = makeRecord(lock);
+  WideRecord wide = wideOf(LockKind::Program, u"日本語", u"C:\\Apps\\メモ.exe");
+  editWide(record, wide, nullptr);
+  EXPECT_EQ("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", view.itemText(kIdTitleBox));
+  EXPECT_EQ("C:\\Apps\\\xE3\x83\xA1\xE3\x83\xA2.exe", view.itemText(kIdProgramBox));
+}
+
+TEST_F(WideEditLockDialogTest, AProgramWithoutATitleMakesAProgramLockAndClearingItAWindowLock) {
+  LockRecord record = makeRecord(Lock{});
+  WideRecord wide = wideOf(LockKind::Window, u"Untitled - Notepad", u"");
+  picker.browseChoice = "C:\\windows\\notepad.exe";
+  ASSERT_TRUE(editWide(record, wide, [](RunningDialog& d) {
+    d.type(kIdTitleBox, "");
+    EXPECT_TRUE(d.press(kIdBrowseProgram));
+    d.press(kIdOk);
+  }));
+  EXPECT_EQ(static_cast<std::uint16_t>(LockKind::Program), wide.kind);
+  EXPECT_EQ(u"C:\\windows\\notepad.exe", std::u16string(wide.program, programLengthOf(wide)));
+  EXPECT_EQ(0u, titleLengthOf(wide));
+  EXPECT_EQ("C:\\windows\\notepad.exe", text(record.title));  // what older readers see
+
+  ASSERT_TRUE(editWide(record, wide, [](RunningDialog& d) {
+    d.type(kIdTitleBox, "Letter - Notepad");
+    d.type(kIdProgramBox, "");
+    d.press(kIdOk);
+  }));
+  EXPECT_EQ(static_cast<std::uint16_t>(LockKind::Window), wide.kind);
+  EXPECT_EQ(u"Letter - Notepad", std::u16string(wide.title, titleLengthOf(wide)));
+  EXPECT_EQ("Letter - Notepad", text(record.title));
+}
+
+TEST_F(WideEditLockDialogTest, NeitherTitleNorProgramIsRefusedAndChangesNothing) {
+  LockRecord record = makeRecord(Lock{});
+  WideRecord wide = wideOf(LockKind::Program, u"", u"*\\notepad.exe");
+  const WideRecord before = wide;
+  EXPECT_FALSE(editWide(record, wide, [](RunningDialog& d) {
+    d.type(kIdTitleBox, "");
+    d.type(kIdProgramBox, "");
+    d.press(kIdOk);
+    ASSERT_EQ(1u, d.messageBoxes().size());
+    EXPECT_EQ(kInvalidTitleText, d.messageBoxes()[0].text);
+    d.press(kIdCancel);
+  }));
+  EXPECT_EQ(0, std::memcmp(&before, &wide, sizeof wide));
 }
 
 }  // namespace

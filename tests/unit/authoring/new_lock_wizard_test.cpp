@@ -12,13 +12,17 @@
 #include <vector>
 
 #include "common/password_digest.h"
+#include "manager/authoring/program_form.h"
 #include "manager/password/password_entry.h"
 #include "manager/store/database_file.h"
 #include "manager/store/manager_settings.h"
 #include "manager/store/table_operations.h"
 #include "manager/store/table_steps.h"
+#include "manager/store/utf8_text.h"
+#include "manager/store/wide_records.h"
 #include "tests/fakes/event_log.h"
 #include "tests/fakes/fake_wizard.h"
+#include "tests/fakes/latin1_code_page.h"
 #include "tests/fakes/memory_files.h"
 #include "tests/fakes/memory_kernel.h"
 #include "tests/fakes/recording_message_boxes.h"
@@ -380,58 +384,52 @@ TEST_F(NewLockWizardTest, CaptureLeavesAHiddenManagerWindowHidden) {
   EXPECT_EQ("Notepad", text(pending().className));
 }
 
-// A title the ANSI code page cannot hold reads with question marks: as a lock
-// it would also take every window whose title reads the same. Page 136
-// refuses it; titles the code page holds, accented ones too, are picked.
-TEST_F(NewLockWizardTest, PickedTitleThatTheCodePageCannotHoldIsRefused) {
+// A title the ANSI code page cannot hold reads with question marks; it is
+// kept in UTF-16 beside them, so the lock tells it apart from every other
+// title that reads the same, and the pick goes on.
+TEST_F(NewLockWizardTest, PickedTitleOutsideTheCodePageIsKeptInUnicode) {
   constexpr WindowRef kPicked = 0x4567;
   struct Case {
     const char* name;
     const char* ansiTitle;  // what GetWindowTextA gives under code page 1252
     const char* wideTitle;  // what GetWindowTextW gives, in UTF-8
-    bool refused;
   };
   const Case cases[] = {
-      {"Japanese", "???", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", true},
-      {"Chinese", "???", "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", true},
-      {"Emoji", "Party ?? - Browser", "Party \xF0\x9F\x8E\x89 - Browser", true},
-      {"BestFit", "Ana - Editor", "\xC4\x80na - Editor", true},  // A with macron read as A
-      {"AccentedLatin", "Caf\xE9 cr\xE8me - Editor", "Caf\xC3\xA9 cr\xC3\xA8me - Editor", false},
-      {"Ascii", "Report - Editor", "Report - Editor", false},
+      {"Japanese", "???", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
+      {"Chinese", "???", "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97"},
+      {"Emoji", "Party ?? - Browser", "Party \xF0\x9F\x8E\x89 - Browser"},
+      {"BestFit", "Ana - Editor", "\xC4\x80na - Editor"},  // A with macron read as A
+      {"AccentedLatin", "Caf\xE9 cr\xE8me - Editor", "Caf\xC3\xA9 cr\xC3\xA8me - Editor"},
+      {"Ascii", "Report - Editor", "Report - Editor"},
   };
   for (const Case& c : cases) {
     picker.windows[kPicked] = {c.ansiTitle, "PickedClass", c.wideTitle};
     picker.foreground = kPicked;
     pageBoxes.clear();
     run([&](FakeWizard& w) {
+      w.page(kPageConfirmWindow).wideTexts = true;
       pickWindow(w);
       ASSERT_EQ(kPageConfirmWindow, w.current()) << c.name;
-      EXPECT_EQ(c.ansiTitle, w.page(kPageConfirmWindow).itemText(kIdPickedTitleText)) << c.name;
+      EXPECT_EQ(c.wideTitle, w.page(kPageConfirmWindow).itemText(kIdPickedTitleText)) << c.name;
       w.next();
-      EXPECT_EQ(c.refused ? kPageConfirmWindow : kPagePasswordChoice, w.current()) << c.name;
+      EXPECT_EQ(kPagePasswordChoice, w.current()) << c.name;
     });
-    if (c.refused) {
-      ASSERT_EQ(1u, pageBoxes.size()) << c.name;
-      EXPECT_EQ(kTitleNotInCodePageText, pageBoxes[0].text);
-      EXPECT_EQ("Vantakey", pageBoxes[0].caption);
-      EXPECT_EQ(kWarning, pageBoxes[0].style);
-    } else {
-      EXPECT_TRUE(pageBoxes.empty()) << c.name;
-      EXPECT_EQ(c.ansiTitle, text(pending().title)) << c.name;
-    }
+    EXPECT_TRUE(pageBoxes.empty()) << c.name;
+    // The ANSI form as the system read it, for older readers of the table.
+    EXPECT_EQ(c.ansiTitle, text(pending().title)) << c.name;
+    EXPECT_EQ(c.wideTitle, utf8FromWide(state.pendingWide.title, titleLengthOf(state.pendingWide))) << c.name;
+    EXPECT_EQ(static_cast<std::uint16_t>(LockKind::Window), state.pendingWide.kind);
   }
-  EXPECT_EQ(0u, table.recordCount());
 }
 
-// The refusal belongs to that pick: Back and a pick of another window goes on,
-// and a lock is made for that window only.
-TEST_F(NewLockWizardTest, AfterARefusedTitleAnotherPickGoesOnToFinish) {
+// Back from a pick and a pick of another window: the lock is made for that
+// window only, with its own texts.
+TEST_F(NewLockWizardTest, AfterBackAnotherPickGoesOnToFinish) {
   constexpr WindowRef kPicked = 0x4567;
   picker.windows[kPicked] = {"???", "PickedClass", "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97"};
   picker.foreground = kPicked;
   run([&](FakeWizard& w) {
     pickWindow(w);
-    w.next();
     ASSERT_EQ(kPageConfirmWindow, w.current());
     w.back();
     ASSERT_EQ(kPagePickWindow, w.current());
@@ -983,6 +981,148 @@ TEST_F(NewLockWizardTest, SecondRunCarriesOverOnlyWhatItsPagesDoNotSet) {
   EXPECT_EQ(ShutdownComputer, second.action);
   EXPECT_EQ(4, second.maxTries);  // from the first run; unused without a password
   EXPECT_EQ(600, second.relockSeconds);
+}
+
+}  // namespace
+}  // namespace vk
+
+namespace vk {
+namespace {
+
+// --- program locks and texts in any language ----------------------------------------
+
+constexpr const char* kNotepadPath = "C:\\windows\\system32\\notepad.exe";
+
+class ProgramLockWizardTest : public NewLockWizardTest {
+ protected:
+  ProgramLockWizardTest() {
+    EXPECT_TRUE(wide.open(kernel));
+    wide.setCodePage(&codePage);
+    resetWideTable(wide);
+    table.attachWide(&wide);
+    picker.windows[kNotepad].program = kNotepadPath;
+  }
+  ~ProgramLockWizardTest() override { table.attachWide(nullptr); }
+
+  // From page 137: no password, the first action, Finish.
+  static void finishWithoutPassword(FakeWizard& w) {
+    chooseNoPassword(w);
+    ASSERT_EQ(kPageAction, w.current());
+    w.next();
+    ASSERT_EQ(kPageSummary, w.current());
+    w.finish();
+  }
+
+  std::string wideText(const char16_t* field, std::size_t n) const { return utf8FromWide(field, n); }
+
+  fakes::Latin1CodePage codePage;
+  WideTableView wide;
+};
+
+TEST_F(ProgramLockWizardTest, APickOffersEveryWindowOfItsProgram) {
+  run([&](FakeWizard& w) {
+    pickWindow(w);
+    ASSERT_EQ(kPageConfirmWindow, w.current());
+    EXPECT_EQ(kNotepadPath, w.page(kPageConfirmWindow).itemText(kIdPickedProgramText));
+    EXPECT_TRUE(w.page(kPageConfirmWindow).isChecked(kIdLockWindowRadio)) << "this window is the default";
+    chooseRadio(w, kPageConfirmWindow, kIdLockProgramRadio, kIdLockWindowRadio);
+    w.next();
+    finishWithoutPassword(w);
+    EXPECT_NE(w.page(kPageSummary).itemText(kIdSummaryBox).find(kNotepadPath), std::string::npos);
+  });
+  ASSERT_EQ(1u, table.recordCount());
+  // Older readers see a title no window has: the program's path, exact.
+  EXPECT_EQ(kNotepadPath, text(table.record(0).title()));
+  EXPECT_EQ("", text(table.record(0).className()));
+  EXPECT_EQ(0, table.record(0).wildcard());
+  ASSERT_TRUE(wide.agreesWith(1));
+  const WideRecord& r = *wide.record(0);
+  EXPECT_EQ(static_cast<std::uint16_t>(LockKind::Program), r.kind);
+  EXPECT_EQ(kNotepadPath, wideText(r.program, programLengthOf(r)));
+  EXPECT_EQ(0u, titleLengthOf(r));
+  EXPECT_EQ(0u, classLengthOf(r));
+}
+
+TEST_F(ProgramLockWizardTest, AWindowWhoseProgramIsUnknownCanOnlyBeLockedByItsTitle) {
+  picker.windows[kNotepad].program = "";
+  run([&](FakeWizard& w) {
+    pickWindow(w);
+    ASSERT_EQ(kPageConfirmWindow, w.current());
+    EXPECT_EQ(kNoProgramShown, w.page(kPageConfirmWindow).itemText(kIdPickedProgramText));
+    EXPECT_FALSE(w.page(kPageConfirmWindow).itemEnabled(kIdLockProgramRadio));
+    w.next();
+    finishWithoutPassword(w);
+  });
+  ASSERT_EQ(1u, table.recordCount());
+  EXPECT_EQ(static_cast<std::uint16_t>(LockKind::Window), wide.record(0)->kind);
+  EXPECT_EQ("Untitled - Notepad", wideText(wide.record(0)->title, titleLengthOf(*wide.record(0))));
+}
+
+TEST_F(ProgramLockWizardTest, TheSameProgramCannotBeLockedTwice) {
+  const User lockProgram = [&](FakeWizard& w) {
+    pickWindow(w);
+    chooseRadio(w, kPageConfirmWindow, kIdLockProgramRadio, kIdLockWindowRadio);
+    w.next();
+  };
+  run([&](FakeWizard& w) {
+    lockProgram(w);
+    finishWithoutPassword(w);
+  });
+  ASSERT_EQ(1u, table.recordCount());
+  run([&](FakeWizard& w) {
+    lockProgram(w);
+    EXPECT_EQ(kPageConfirmWindow, w.current());
+  });
+  ASSERT_EQ(1u, boxes.shown.size());
+  EXPECT_EQ(kProgramDuplicateText, boxes.shown[0].text);
+  EXPECT_EQ(1u, table.recordCount());
+}
+
+TEST_F(ProgramLockWizardTest, TypedProgramFromBrowseWithoutATitleLocksEveryWindowOfIt) {
+  picker.browseChoice = "C:\\Program Files\\Chat\\chat.exe";
+  run([&](FakeWizard& w) {
+    chooseRadio(w, kPageChooseMethod, kIdTypeTitleRadio, kIdSelectWindowRadio);
+    w.next();
+    ASSERT_EQ(kPageTypedTitle, w.current());
+    EXPECT_TRUE(w.click(kIdBrowseProgram));
+    EXPECT_EQ(picker.browseChoice, w.page(kPageTypedTitle).itemText(kIdProgramBox));
+    w.next();
+    ASSERT_EQ(kPagePasswordChoice, w.current());
+    finishWithoutPassword(w);
+  });
+  EXPECT_TRUE(log.contains("browse from frame at "));
+  ASSERT_EQ(1u, table.recordCount());
+  const WideRecord& r = *wide.record(0);
+  EXPECT_EQ(static_cast<std::uint16_t>(LockKind::Program), r.kind);
+  EXPECT_EQ(picker.browseChoice, wideText(r.program, programLengthOf(r)));
+}
+
+TEST_F(ProgramLockWizardTest, TypedTitlesInAnyLanguageAreToldApart) {
+  // "日本語" and "中文字" both read "???" in the code page: only the wide
+  // records tell the two locks apart, and the second is no duplicate.
+  for (const char* title : {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97"}) {
+    run([&](FakeWizard& w) {
+      w.page(kPageTypedTitle).wideTexts = true;
+      typeTitle(w, title);
+      ASSERT_EQ(kPagePasswordChoice, w.current());
+      finishWithoutPassword(w);
+    });
+  }
+  ASSERT_EQ(2u, table.recordCount());
+  EXPECT_EQ("???", text(table.record(0).title()));
+  EXPECT_EQ("???", text(table.record(1).title()));
+  EXPECT_EQ("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", wideText(wide.record(0)->title, titleLengthOf(*wide.record(0))));
+  EXPECT_EQ("\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", wideText(wide.record(1)->title, titleLengthOf(*wide.record(1))));
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ProgramLockWizardTest, ATypedTitleOrProgramIsNeeded) {
+  run([&](FakeWizard& w) {
+    typeTitle(w, "");
+    EXPECT_EQ(kPageTypedTitle, w.current());
+  });
+  ASSERT_EQ(1u, pageBoxes.size());
+  EXPECT_EQ(kNoTitleTypedText, pageBoxes[0].text);
 }
 
 }  // namespace

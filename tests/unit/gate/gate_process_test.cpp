@@ -70,7 +70,7 @@ TEST_F(Attach, WithoutTheMutexEveryWindowPasses) {
 
 TEST_F(Attach, DetachClosesTheMutexAndTheView) {
   gateProcessAttach(gate, kernel, &moduleToken, desk.processId);
-  ASSERT_EQ(kernel.openHandles(), 2);  // the mutex and the section
+  ASSERT_EQ(kernel.openHandles(), 3);  // the mutex and the two sections
   gateProcessDetach(gate);
   EXPECT_EQ(kernel.openHandles(), 0);
   EXPECT_EQ(kernel.openViews(), 0);

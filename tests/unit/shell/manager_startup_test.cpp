@@ -278,7 +278,7 @@ TEST_F(ManagerStartupTest, ASectionThatCannotBeMappedIsReportedAndNothingIsWritt
     ManagerPorts failingPorts{ports.system, kernel,        ports.files, ports.messageBoxes,
                               ports.dialogRunner, ports.dialogs, ports.frame,
                               ports.toolbar,      ports.list,    ports.clock, ports.shell,
-                              ports.hookHost};
+                              ports.hookHost, ports.codePage};
     w.files.files[w.files.dataPathOf("vk2.dat")] = databaseWith(digestOf("system"));
 
     EXPECT_EQ(kExitSectionFailed, runManager(failingPorts)) << failing;
@@ -397,6 +397,7 @@ TEST_F(ManagerStartupTest, ShutdownSavesBeforeReleasingAndLetsGoOfTheInstanceMut
       "post quit",  // the tray window's WM_DESTROY
       "wait for hook hosts to end",
       "close mutex Vantak",
+      "unmap section",  // the wide table, then the table's view
       "unmap section",
       "unmap section",
       "close mutex Vantakey"};

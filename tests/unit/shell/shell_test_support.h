@@ -21,6 +21,7 @@
 #include "manager/store/table_operations.h"
 #include "tests/fakes/event_log.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/latin1_code_page.h"
 #include "tests/fakes/fake_dialog_runner.h"
 #include "tests/fakes/fake_frame_window.h"
 #include "tests/fakes/fake_hook_host.h"
@@ -116,8 +117,9 @@ struct FakeManagerWorld {
   fakes::FakeClock clock;
   fakes::FakeShell shell;
   fakes::FakeHookHost hookHost{log};
+  fakes::Latin1CodePage codePage;
   ManagerPorts ports{system, kernel, files, boxes, dialogRunner, dialogs,
-                     frame,  toolbar, list,  clock, shell, hookHost};
+                     frame,  toolbar, list,  clock, shell, hookHost, codePage};
 };
 
 // A lock as the tests build them.
