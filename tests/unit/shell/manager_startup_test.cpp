@@ -318,7 +318,7 @@ TEST_F(ManagerStartupTest, ALiveTableIsAdoptedNeverEmptiedAndKeepsItsOpenLocksAn
   ManagerPorts sampled{ports.system, kernel,        ports.files, ports.messageBoxes,
                        ports.dialogRunner, ports.dialogs, ports.frame,
                        ports.toolbar,      ports.list,    ports.clock, ports.shell,
-                       ports.hookHost};
+                       ports.hookHost,     ports.codePage};
   w.files.files[w.files.dataPathOf("vk2.dat")] = databaseWith(digestOf("system"));
   // The table as the killed manager left it: the same two locks, the first
   // one opened a moment ago, and the host's hooks in the header.

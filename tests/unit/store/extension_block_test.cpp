@@ -6,6 +6,7 @@
 #include "common/wide_table.h"
 #include "manager/store/database_file.h"
 #include "manager/store/extension_block.h"
+#include "manager/store/table_operations.h"
 #include "manager/store/table_steps.h"
 #include "manager/store/wide_records.h"
 #include "tests/fakes/latin1_code_page.h"
@@ -179,6 +180,38 @@ TEST_F(WideStoreTest, TheFileCarriesTheWideRecordsAndAnOlderReaderSeesTheSameEnt
   ASSERT_TRUE(wideView.agreesWith(2));
   expectSame(*wideView.record(0), records[0]);
   expectSame(*wideView.record(1), records[1]);
+}
+
+// A manager that starts while hook hosts enforce the table reads the file
+// into a table aside, with a wide table aside, and puts both in place in one
+// step: a program lock keeps its program, and the wide table never lies
+// empty or out of step under the running hosts.
+TEST_F(WideStoreTest, LocksReadAsideArePutInPlaceWithTheirWideRecords) {
+  std::vector<unsigned char> memory(kSectionSize);
+  LockTableView aside;
+  aside.openOver(memory.data());
+  std::vector<unsigned char> wideMemory;
+  WideTableView asideWide;
+  attachWideAside(aside, asideWide, wideMemory, table);
+  ASSERT_EQ(aside.wide(), &asideWide);
+  ASSERT_TRUE(addLock(aside, "", "Notes", digestOf("pw"), DenyAccess, 3, true, 300, false));
+  WideRecord program = *asideWide.record(0);
+  program.kind = static_cast<std::uint16_t>(LockKind::Program);
+  const std::u16string path = u"*\\notepad.exe";
+  setWideProgram(program, path.data(), path.size());
+  ASSERT_TRUE(replaceWideRecord(aside, 0, program));
+
+  // The live tables still hold an earlier session's lock, in step.
+  addSample("Old");
+  ASSERT_TRUE(wideView.agreesWith(1));
+
+  ASSERT_TRUE(installLoadedTable(table, aside));
+  EXPECT_EQ(1u, table.recordCount());
+  EXPECT_TRUE(wideView.agreesWith(1));
+  EXPECT_EQ(static_cast<std::uint16_t>(LockKind::Program), wideView.record(0)->kind);
+  EXPECT_EQ(path, std::u16string(wideView.record(0)->program, programLengthOf(*wideView.record(0))));
+  EXPECT_TRUE(anchoredTo(*wideView.record(0), table.record(0))) << "the library trusts it";
+  aside.attachWide(nullptr);
 }
 
 TEST_F(WideStoreTest, ADamagedBlockCostsOnlyTheBlock) {
