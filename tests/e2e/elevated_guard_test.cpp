@@ -6,6 +6,12 @@
 // replaced; Exit in the manager ends the session's hosts for good, and a
 // manager started again has the service bring them back; removing the
 // service leaves no host running.
+//
+// Under Wine the hooks of a host that is ended stay installed (Windows removes
+// them with its thread), and a 32-bit host's left-over hook makes a 64-bit
+// program try to load vkgate32.dll at every hook event. The test program runs
+// the files in reverse order of their names, so this file's name keeps it
+// after GateTest, whose first test needs a chain without such hooks.
 #include <windows.h>
 #include <tlhelp32.h>
 
