@@ -67,40 +67,6 @@ const char* const kModeLibraries[kModeCount] = {nullptr, "empty_hooks.dll", "vkg
 const char* const kModeLibraries[kModeCount] = {nullptr, "empty_hooks32.dll", "vkgate32.dll"};
 #endif
 
-struct Timing {
-  double wallUs = 0;  // per activation
-  double cpuUs = 0;   // per activation, this thread only
-  bool landed = true;
-};
-
-// n activations alternating between a and b.
-Timing timeActivations(HWND a, HWND b, int n) {
-  Timing t;
-  const std::int64_t start = ticks();
-  const std::int64_t cpuStart = threadCpu();
-  for (int i = 0; i < n; ++i) {
-    if (!activate((i & 1) != 0 ? a : b)) {
-      t.landed = false;
-      return t;
-    }
-  }
-  t.wallUs = static_cast<double>(ticks() - start) / ticksPerMicrosecond() / n;
-  t.cpuUs = static_cast<double>(threadCpu() - cpuStart) / 10.0 / n;
-  return t;
-}
-
-LRESULT CALLBACK windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return ::DefWindowProcA(w, msg, wp, lp); }
-
-HWND makeWindow(const char* title, int x) {
-  HWND w = ::CreateWindowExA(0, kWindowClass, title, WS_OVERLAPPEDWINDOW, x, 100, 300, 200, nullptr, nullptr,
-                             ::GetModuleHandleA(nullptr), nullptr);
-  if (w != nullptr) {
-    ::ShowWindow(w, SW_SHOWNORMAL);
-    ::UpdateWindow(w);
-  }
-  return w;
-}
-
 // The wide table beside it, in step, of mixed kinds: every third lock names
 // a program instead (a pattern or a full path; none is this program), the
 // others keep their titles in UTF-16. As the manager writes it.
@@ -214,7 +180,7 @@ HookCalls countHookCalls(HWND a, HWND b) {
   vk::win32::UniqueHook cbt(::SetWindowsHookExA(WH_CBT, countCbt, nullptr, thread));
   vk::win32::UniqueHook ret(::SetWindowsHookExA(WH_CALLWNDPROCRET, countCallWndRet, nullptr, thread));
   constexpr int kCounted = 200;
-  timeActivations(a, b, kCounted);
+  vk::bench::timeActivations(a, b, kCounted);
   HookCalls calls;
   calls.cbtActivate = static_cast<double>(gCbtActivateCalls) / kCounted;
   calls.callWndRet = static_cast<double>(gCallWndRetCalls) / kCounted;
@@ -294,15 +260,9 @@ int main(int argc, char** argv) {
   wide.open(kernel);
   fillWideTable(view, wide, kernel, mutex);
 
-  WNDCLASSA wc;
-  std::memset(&wc, 0, sizeof wc);
-  wc.lpfnWndProc = windowProc;
-  wc.hInstance = ::GetModuleHandleA(nullptr);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = kWindowClass;
-  if (!::RegisterClassA(&wc)) return 1;
-  HWND a = makeWindow(kTitleA, 100);
-  HWND b = makeWindow(kTitleB, 450);
+  if (!vk::bench::registerWindowClass(kWindowClass)) return 1;
+  HWND a = vk::bench::makeWindow(kWindowClass, kTitleA, 100);
+  HWND b = vk::bench::makeWindow(kWindowClass, kTitleB, 450);
   if (a == nullptr || b == nullptr) return 1;
 
   Hooks hooks[kModeCount];
@@ -313,7 +273,7 @@ int main(int argc, char** argv) {
   std::printf("round  %12s  %12s  %12s   (wall-clock microseconds per activation)\n", kModeNames[0],
               kModeNames[1], kModeNames[2]);
   for (int round = 0; round < rounds; ++round) {
-    Timing t[kModeCount];
+    vk::bench::Timing t[kModeCount];
     for (int k = 0; k < kModeCount; ++k) {
       const int mode = (round + k) % kModeCount;
       if (kModeLibraries[mode] != nullptr && !install(hooks[mode], kModeLibraries[mode], view)) {
@@ -321,8 +281,8 @@ int main(int argc, char** argv) {
         return 1;
       }
       // The first calls after installing go through the hook chain's set-up.
-      const bool warm = timeActivations(a, b, kWarmUpActivations).landed;
-      t[mode] = timeActivations(a, b, activations);
+      const bool warm = vk::bench::timeActivations(a, b, kWarmUpActivations).landed;
+      t[mode] = vk::bench::timeActivations(a, b, activations);
       uninstall(hooks[mode], view);
       if (!warm || !t[mode].landed) {
         std::fprintf(stderr, "an activation did not land (%s)\n", kModeNames[mode]);

@@ -201,5 +201,40 @@ bool HostPair::stop() {
   return ok;
 }
 
+Timing timeActivations(HWND a, HWND b, int n) {
+  Timing t;
+  const std::int64_t start = ticks();
+  const std::int64_t cpuStart = threadCpu();
+  for (int i = 0; i < n; ++i) {
+    if (!activate((i & 1) != 0 ? a : b)) {
+      t.landed = false;
+      return t;
+    }
+  }
+  t.wallUs = microsecondsSince(start) / n;
+  t.cpuUs = static_cast<double>(threadCpu() - cpuStart) / 10.0 / n;
+  return t;
+}
+
+bool registerWindowClass(const char* className) {
+  WNDCLASSA wc;
+  std::memset(&wc, 0, sizeof wc);
+  wc.lpfnWndProc = ::DefWindowProcA;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = className;
+  return ::RegisterClassA(&wc) != 0;
+}
+
+HWND makeWindow(const char* className, const char* title, int x) {
+  HWND w = ::CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, x, 100, 300, 200, nullptr, nullptr,
+                             ::GetModuleHandleA(nullptr), nullptr);
+  if (w != nullptr) {
+    ::ShowWindow(w, SW_SHOWNORMAL);
+    ::UpdateWindow(w);
+  }
+  return w;
+}
+
 }  // namespace bench
 }  // namespace vk

@@ -32,6 +32,21 @@ bool activate(HWND w);
 // CPU time of this thread, user and kernel, in 100 ns units.
 std::int64_t threadCpu();
 
+struct Timing {
+  double wallUs = 0;  // per activation
+  double cpuUs = 0;   // per activation, this thread only
+  bool landed = true;
+};
+// n activations alternating between a and b, each waited for until it has
+// landed; landed is false when one never did.
+Timing timeActivations(HWND a, HWND b, int n);
+
+// A window class with DefWindowProcA and the program's instance; false when
+// it could not be registered.
+bool registerWindowClass(const char* className);
+// A shown 300 x 200 top-level window of that class at (x, 100).
+HWND makeWindow(const char* className, const char* title, int x);
+
 // 60 enabled locks, none of which holds a benchmark window: 30 exact titles
 // and 30 patterns with several stars. A third of the patterns share the
 // windows' words ("bench", "window") and fail only at their end, so the

@@ -54,39 +54,6 @@ constexpr const char* kWindowClass = "VkHostsBenchWindow";
 enum Setup { NoHosts = 0, EmptyHosts = 1, GateHosts = 2, kSetupCount = 3 };
 const char* const kSetupNames[kSetupCount] = {"no hosts", "empty hosts", "vkgate hosts"};
 
-struct Timing {
-  double wallUs = 0;  // per activation
-  double cpuUs = 0;   // per activation, this thread only
-  bool landed = true;
-};
-
-Timing timeActivations(HWND a, HWND b, int n) {
-  Timing t;
-  const std::int64_t start = vk::bench::ticks();
-  const std::int64_t cpuStart = vk::bench::threadCpu();
-  for (int i = 0; i < n; ++i) {
-    if (!vk::bench::activate((i & 1) != 0 ? a : b)) {
-      t.landed = false;
-      return t;
-    }
-  }
-  t.wallUs = vk::bench::microsecondsSince(start) / n;
-  t.cpuUs = static_cast<double>(vk::bench::threadCpu() - cpuStart) / 10.0 / n;
-  return t;
-}
-
-LRESULT CALLBACK windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return ::DefWindowProcA(w, msg, wp, lp); }
-
-HWND makeWindow(const char* title, int x) {
-  HWND w = ::CreateWindowExA(0, kWindowClass, title, WS_OVERLAPPEDWINDOW, x, 100, 300, 200, nullptr, nullptr,
-                             ::GetModuleHandleA(nullptr), nullptr);
-  if (w != nullptr) {
-    ::ShowWindow(w, SW_SHOWNORMAL);
-    ::UpdateWindow(w);
-  }
-  return w;
-}
-
 // Handles this thread's messages for a while.
 void settle(DWORD ms) {
   const ULONGLONG end = ::GetTickCount64() + ms;
@@ -163,15 +130,9 @@ int main(int argc, char** argv) {
   }
   vk::bench::fillTable(view, kernel, mutex);
 
-  WNDCLASSA wc;
-  std::memset(&wc, 0, sizeof wc);
-  wc.lpfnWndProc = windowProc;
-  wc.hInstance = ::GetModuleHandleA(nullptr);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = kWindowClass;
-  if (!::RegisterClassA(&wc)) return 1;
-  HWND a = makeWindow("vk bench window A", 100);
-  HWND b = makeWindow("vk bench window B", 450);
+  if (!vk::bench::registerWindowClass(kWindowClass)) return 1;
+  HWND a = vk::bench::makeWindow(kWindowClass, "vk bench window A", 100);
+  HWND b = vk::bench::makeWindow(kWindowClass, "vk bench window B", 450);
   if (a == nullptr || b == nullptr) return 1;
 
   vk::bench::HostPair hosts;
@@ -186,7 +147,7 @@ int main(int argc, char** argv) {
   std::printf("round  %12s  %12s  %12s   (wall-clock microseconds per activation)\n", kSetupNames[0],
               kSetupNames[1], kSetupNames[2]);
   for (int round = 0; round < rounds; ++round) {
-    Timing t[kSetupCount];
+    vk::bench::Timing t[kSetupCount];
     for (int k = 0; k < kSetupCount; ++k) {
       const int setup = (round + k) % kSetupCount;
       if (!hosts.stop()) return 1;
@@ -194,8 +155,8 @@ int main(int argc, char** argv) {
       settle(kSettleMs);
       // The first activations after a start load the libraries into this
       // process and set up the hook chain.
-      const bool warm = timeActivations(a, b, kWarmUpActivations).landed;
-      t[setup] = timeActivations(a, b, activations);
+      const bool warm = vk::bench::timeActivations(a, b, kWarmUpActivations).landed;
+      t[setup] = vk::bench::timeActivations(a, b, activations);
       if (!warm || !t[setup].landed) {
         std::fprintf(stderr, "an activation did not land (%s)\n", kSetupNames[setup]);
         return 2;
