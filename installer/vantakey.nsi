@@ -247,15 +247,29 @@ FunctionEnd
 ; The database folder "<ProgramData>\Vantakey" (vk2.dat lives there): every
 ; user may create and replace its files, so a manager started without
 ; elevation can save, whoever saved before. The same list the manager gives
-; the folder when it has to make it itself (common/access_lists.h); an
-; existing folder is left as it is.
-!define DATA_FOLDER_SDDL "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)"
+; the folder when it has to make it itself (common/access_lists.h), and the
+; Administrators group as its owner. An existing folder may have been made by
+; anybody: a standard user who made it before the installation owns it and
+; could shut everyone else out, so vkguard.exe looks at its owner and list
+; and sets both again when they are not as they should be.
+!define DATA_FOLDER_SDDL "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)"
 
 Function MakeDataFolder
   ; SetShellVarContext all: $APPDATA is the all-users ProgramData folder.
-  IfFileExists "$APPDATA\${PRODUCT}\*.*" 0 +3
-    DetailPrint "Database folder $APPDATA\${PRODUCT} exists; left as it is."
+  IfFileExists "$APPDATA\${PRODUCT}\*.*" 0 make
+    ExecWait '"$INSTDIR\${GUARD_EXE}" folder' $0
+    ${If} $0 == 0
+      DetailPrint "The database folder $APPDATA\${PRODUCT} has the right owner and rights."
+    ${ElseIf} $0 == 8
+      DetailPrint "The database folder $APPDATA\${PRODUCT} had another owner or other rights; they have been put right."
+    ${ElseIf} $0 == 10
+      DetailPrint "The owner and rights of the database folder $APPDATA\${PRODUCT} could not be put right."
+      MessageBox MB_OK|MB_ICONEXCLAMATION "The owner and rights of the folder $APPDATA\${PRODUCT}, where Vantakey keeps its locks, are not as they should be and could not be put right. Whoever controls the folder can shut other users out of their locks." /SD IDOK
+    ${Else}
+      DetailPrint "The owner and rights of the database folder $APPDATA\${PRODUCT} could not be read (code $0)."
+    ${EndIf}
     Return
+  make:
   System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "${DATA_FOLDER_SDDL}", i 1, *p .r1, p 0) i .r0'
   ${If} $0 == 0
     DetailPrint "Could not build the database folder's rights; the manager makes the folder at its first save."

@@ -35,6 +35,18 @@ inline std::string temporaryPathBeside(const std::string& path, std::uint32_t pr
   return path + "." + std::to_string(processId) + ".tmp";
 }
 
+// A folder's owner and access list as the system keeps them, in the system's
+// binary layouts (common/folder_rights.h decides what they mean).
+struct FolderSecurity {
+  std::vector<unsigned char> owner;  // the owner's SID; empty when none is set
+  std::string ownerName;             // "DOMAIN\name", when the system can name it
+  bool hasList = false;              // false: a null DACL, which grants everybody everything
+  std::vector<unsigned char> list;   // the DACL
+  // The account of the process that read it, when it is an administrator
+  // (also one whose administrator rights wait for elevation); else empty.
+  std::vector<unsigned char> administratorAccount;
+};
+
 class DatabaseFiles {
  public:
   virtual ~DatabaseFiles() = default;
@@ -52,6 +64,10 @@ class DatabaseFiles {
   // replace files, whoever creates it and with whatever elevation. True when
   // the folder exists afterwards; an existing folder is left as it is.
   virtual bool makeSharedFolder(const char* path) = 0;
+
+  // Reads a folder's owner and list. False when they could not be read (no
+  // such folder, no right to read them).
+  virtual bool readFolderSecurity(const char* path, FolderSecurity& security) = 0;
 
   // Replaces contents with the file's bytes (at most kMaxDatabaseFileBytes).
   // Anything but Read leaves contents empty: a read that fails part-way

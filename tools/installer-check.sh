@@ -182,6 +182,10 @@ if [ -f "$INSTDIR/vkmanager.exe" ]; then
   "$WINE" 'C:\Program Files\Vantakey\vkmanager.exe' >/dev/null 2>&1 &
   MANAGER_PID=$!
   if wait_for 60 manager_running; then
+    # A folder a user shut others out of: Wine reports an entry that denies
+    # its owner for a folder whose owner bits are below the others' (it keeps
+    # no lists of its own). The installer must set owner and list again.
+    chmod 077 "$DATA"
     timeout "$DEADLINE" "$WINE" "$SETUP" /S
     rc=$?
     # Asked at once, with no wait: the installer returned only after the
@@ -189,6 +193,8 @@ if [ -f "$INSTDIR/vkmanager.exe" ]; then
     check "the manager's process had ended when the installer returned" eval '! manager_running'
     check "setup.exe /S over a running manager exited with 0 (got $rc)" [ "$rc" = 0 ]
     check "files are in C:\\Program Files\\Vantakey after the upgrade" all_in "$INSTDIR"
+    check "the upgrade put the database folder's owner and list right (mode $(stat -c %a "$DATA"))" \
+      eval '[ "$(( 0$(stat -c %a "$DATA") & 0700 ))" = "$(( 0700 ))" ]'
   else
     bad "the installed manager did not start"
   fi

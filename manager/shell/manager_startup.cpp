@@ -10,6 +10,7 @@
 #include "manager/shell/hook_host_keeper.h"
 #include "manager/shell/manager_window.h"
 #include "manager/shell/tray_window.h"
+#include "manager/store/data_folder_check.h"
 #include "manager/store/database_file.h"
 #include "manager/store/database_sync.h"
 #include "manager/store/manager_settings.h"
@@ -242,6 +243,9 @@ int runManager(ManagerPorts& ports) {
   // 16.-17.
   system.startTrayTimer();
   managerWindow.create();
+  // Once, with everything running: a database folder that someone who is
+  // not an administrator could take from the other users.
+  warnAboutDataFolder(ports.files, ports.messageBoxes);
 
   // 18.
   const int exitCode = system.runMessageLoop();

@@ -28,7 +28,9 @@
 //      running ones adopted, missing ones started, on a thread of their own;
 //      the tip says what is not protected, and the user is told once per
 //      bitness in a message box
-//   16 tray timer; 17 manager window, hidden
+//   16 tray timer; 17 manager window, hidden; then, once, a message box
+//      when the database folder's owner or list would let someone who is
+//      not an administrator take it (manager/store/data_folder_check.h)
 //   18 message loop
 // The manager installs no hooks of its own, and enforcement does not end
 // with it: ended any other way than below (Task Manager, a crash), it leaves

@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/win32/handle.h"
 #include "platform/win32/object_security.h"
@@ -78,6 +81,94 @@ bool Win32DatabaseFiles::makeSharedFolder(const char* path) {
   // Made meanwhile by another start or the installer: use it as it is.
   const DWORD attributes = ::GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+namespace {
+
+std::vector<unsigned char> sidBytes(PSID sid) {
+  if (sid == nullptr || !::IsValidSid(sid)) return {};
+  const auto* bytes = static_cast<const unsigned char*>(sid);
+  return std::vector<unsigned char>(bytes, bytes + ::GetLengthSid(sid));
+}
+
+// "DOMAIN\name" of an account; empty when the system cannot name it (an
+// account deleted since, a domain that does not answer).
+std::string accountName(PSID sid) {
+  char name[256];
+  char domain[256];
+  DWORD nameSize = sizeof name;
+  DWORD domainSize = sizeof domain;
+  SID_NAME_USE use;
+  if (!::LookupAccountSidA(nullptr, sid, name, &nameSize, domain, &domainSize, &use)) return {};
+  return domain[0] != '\0' ? std::string(domain) + "\\" + name : std::string(name);
+}
+
+}  // namespace
+
+std::vector<unsigned char> administratorAccount() {
+  HANDLE raw = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
+  UniqueHandle token(raw);
+  // A token that holds the Administrators group at all: enabled (elevated),
+  // or for deny only (an administrator's filtered token, before elevation).
+  DWORD size = 0;
+  ::GetTokenInformation(token.get(), TokenGroups, nullptr, 0, &size);
+  if (size == 0) return {};
+  std::vector<unsigned char> groupsBuffer(size);
+  if (!::GetTokenInformation(token.get(), TokenGroups, groupsBuffer.data(), size, &size)) return {};
+  const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(groupsBuffer.data());
+  const SidBytes administrators = administratorsSid();
+  bool isAdministrator = false;
+  for (DWORD i = 0; i < groups->GroupCount && !isAdministrator; ++i) {
+    const std::vector<unsigned char> group = sidBytes(groups->Groups[i].Sid);
+    isAdministrator = sameSid({group.data(), group.size()}, administrators);
+  }
+  if (!isAdministrator) return {};
+  size = 0;
+  ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  if (size == 0) return {};
+  std::vector<unsigned char> userBuffer(size);
+  if (!::GetTokenInformation(token.get(), TokenUser, userBuffer.data(), size, &size)) return {};
+  return sidBytes(reinterpret_cast<const TOKEN_USER*>(userBuffer.data())->User.Sid);
+}
+
+bool Win32DatabaseFiles::readFolderSecurity(const char* path, FolderSecurity& security) {
+  security = FolderSecurity{};
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD error = ::GetNamedSecurityInfoA(
+      path, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+      nullptr, &dacl, nullptr, &descriptor);
+  if (error != ERROR_SUCCESS) return false;
+  security.owner = sidBytes(owner);
+  if (owner != nullptr && !security.owner.empty()) security.ownerName = accountName(owner);
+  security.hasList = dacl != nullptr;
+  if (dacl != nullptr) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(dacl);
+    security.list.assign(bytes, bytes + dacl->AclSize);
+  }
+  ::LocalFree(descriptor);
+  security.administratorAccount = administratorAccount();
+  return true;
+}
+
+DWORD putDataFolderRight(const char* path) {
+  DataFolderSecurity rights;
+  PACL dacl = rights.list();
+  if (dacl == nullptr) return ERROR_INVALID_ACL;
+  // The owner is the Administrators group, which an elevated token may name.
+  const SidBytes administrators = administratorsSid();
+  unsigned char owner[kMaxSidBytes];
+  std::memcpy(owner, administrators.data, administrators.size);
+  // A protected list: nothing inherited from ProgramData (its CREATOR OWNER
+  // entry would give each file's maker full control of that file). The
+  // system passes the new list on to the files already in the folder.
+  std::vector<char> mutablePath(path, path + std::strlen(path) + 1);
+  return ::SetNamedSecurityInfoA(mutablePath.data(), SE_FILE_OBJECT,
+                                 OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                     PROTECTED_DACL_SECURITY_INFORMATION,
+                                 owner, nullptr, dacl, nullptr);
 }
 
 FileRead Win32DatabaseFiles::readFile(const char* path, std::vector<unsigned char>& contents) {

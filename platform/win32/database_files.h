@@ -3,6 +3,8 @@
 // made with rights for every user.
 #pragma once
 
+#include <vector>
+
 #include "platform/database_files.h"
 
 namespace vk {
@@ -18,6 +20,8 @@ class Win32DatabaseFiles final : public DatabaseFiles {
   // CreateDirectoryA with a protected DACL: SYSTEM and Administrators full,
   // Users modify, inherited by the files (see common/access_lists.h).
   bool makeSharedFolder(const char* path) override;
+  // GetNamedSecurityInfoA; the owner's name from LookupAccountSidA.
+  bool readFolderSecurity(const char* path, FolderSecurity& security) override;
   FileRead readFile(const char* path, std::vector<unsigned char>& contents) override;
   // Writes "<path>.<pid>.tmp" beside the file with checked writes, flushes it to the
   // disk, checks the close, then moves it over path in one step
@@ -27,6 +31,16 @@ class Win32DatabaseFiles final : public DatabaseFiles {
   bool deleteFile(const char* path) override;
   void pauseBeforeRetry(std::uint32_t milliseconds) override;
 };
+
+// This process's user, when its token holds the Administrators group
+// (enabled, or for deny only before elevation); else empty.
+std::vector<unsigned char> administratorAccount();
+
+// Puts the database folder right, as the installer does: owner the
+// Administrators group, the protected list of makeSharedFolder, passed on to
+// the files in it. Needs an elevated administrator. ERROR_SUCCESS or the
+// system's error.
+unsigned long putDataFolderRight(const char* path);
 
 }  // namespace win32
 }  // namespace vk

@@ -46,6 +46,8 @@ class DataFolderSecurity {
 
   // For CreateDirectory; null only if the descriptor could not be assembled.
   SECURITY_ATTRIBUTES* attributes() noexcept { return built_ ? &attributes_ : nullptr; }
+  // The list alone, for SetNamedSecurityInfo; null as above.
+  PACL list() noexcept { return built_ ? reinterpret_cast<PACL>(dacl_) : nullptr; }
 
  private:
   alignas(8) unsigned char dacl_[kAccessListCapacity];

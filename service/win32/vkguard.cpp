@@ -5,6 +5,10 @@
 //                         or updates an existing one, then starts it
 //   vkguard.exe remove    stops the service, waits until it has stopped and
 //                         deletes it
+//   vkguard.exe folder    the installer's look at an existing database folder
+//                         "<ProgramData>\Vantakey": when its owner or list is
+//                         not as it should be (common/folder_rights.h), owner
+//                         Administrators and the product's list are set again
 //   vkguard.exe           run by the service control manager only
 //
 // As a service it keeps vkhook32.exe and vkhook64.exe, from its own folder,
@@ -26,8 +30,11 @@
 #include <string>
 #include <vector>
 
+#include "common/folder_rights.h"
 #include "hookhost/host_command_line.h"
+#include "manager/store/database_location.h"
 #include "platform/win32/beside_program.h"
+#include "platform/win32/database_files.h"
 #include "platform/win32/handle.h"
 #include "service/guard_policy.h"
 
@@ -54,6 +61,9 @@ enum GuardExit : int {
   GuardStartFailed = 5,
   GuardStopFailed = 6,
   GuardDeleteFailed = 7,
+  GuardFolderPutRight = 8,       // "folder": it was not as it should be and has been put right
+  GuardFolderUnreadable = 9,     // "folder": missing, or its owner and list could not be read
+  GuardFolderNotPutRight = 10,   // "folder": it is not as it should be and could not be put right
 };
 
 SERVICE_STATUS_HANDLE gStatusHandle = nullptr;
@@ -527,6 +537,31 @@ int remove() {
   return result;
 }
 
+// ---- folder ----
+
+int putDataFolderRight() {
+  vk::win32::Win32DatabaseFiles files;
+  char programData[MAX_PATH];
+  const std::uint32_t length =
+      files.knownFolder(vk::KnownFolder::ProgramData, programData, sizeof programData);
+  if (length == 0 || length >= sizeof programData) return GuardFolderUnreadable;
+  const std::string folder = std::string(programData) + "\\" + vk::kDatabaseFolderName;
+  vk::FolderSecurity security;
+  if (!files.readFolderSecurity(folder.c_str(), security)) {
+    return GuardFolderUnreadable;
+  }
+  vk::FolderSecurityView view;
+  view.owner = {security.owner.data(), security.owner.size()};
+  view.hasList = security.hasList;
+  view.list = security.list.data();
+  view.listSize = security.list.size();
+  const vk::SidBytes self{security.administratorAccount.data(),
+                          security.administratorAccount.size()};
+  if ((vk::assessDataFolder(view, self) & vk::kFolderRepairFindings) == 0) return GuardOk;
+  return vk::win32::putDataFolderRight(folder.c_str()) == ERROR_SUCCESS ? GuardFolderPutRight
+                                                                         : GuardFolderNotPutRight;
+}
+
 std::string trimmed(const char* text) {
   std::string s = text != nullptr ? text : "";
   const auto first = s.find_first_not_of(" \t");
@@ -540,6 +575,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   const std::string command = trimmed(commandLine);
   if (command == "install") return install();
   if (command == "remove") return remove();
+  if (command == "folder") return putDataFolderRight();
   if (!command.empty()) return GuardUsage;
   ::InitializeCriticalSection(&gChangesLock);
   char name[64];

@@ -3,7 +3,9 @@
 // sharing, asks for no new system password, says why it stops, and leaves the
 // file exactly as it was.
 #include <windows.h>
+#include <aclapi.h>
 #include <commctrl.h>
+#include <sddl.h>
 
 #include <string>
 #include <vector>
@@ -27,6 +29,104 @@ constexpr const char* kSaveFailedText =
 constexpr int kCmdDeleteLock = 3;
 
 class DatabaseAccessTest : public ManagerSession {};
+
+// The folder's access list as the system reports it: true when an entry
+// denies someone something.
+bool listDeniesSomeone(const std::string& folder) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool denies = false;
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (::GetAce(dacl, i, &ace) && static_cast<ACE_HEADER*>(ace)->AceType == ACCESS_DENIED_ACE_TYPE) denies = true;
+  }
+  ::LocalFree(descriptor);
+  return denies;
+}
+
+bool setFolderList(const std::string& folder, const std::string& sddl) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+    return false;
+  }
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL dacl = nullptr;
+  ::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+  std::vector<char> path(folder.begin(), folder.end());
+  path.push_back('\0');
+  const DWORD error = ::SetNamedSecurityInfoA(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                              nullptr, dacl, nullptr);
+  ::LocalFree(descriptor);
+  return error == ERROR_SUCCESS;
+}
+
+std::string currentUserSid() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  unsigned char buffer[256];
+  DWORD size = 0;
+  std::string text;
+  if (::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) {
+    char* sid = nullptr;
+    if (::ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &sid)) {
+      text = sid;
+      ::LocalFree(sid);
+    }
+  }
+  ::CloseHandle(token);
+  return text;
+}
+
+// A database folder whose list shuts someone out, as a user who made it
+// before the installation could leave it: the manager starts as usual and
+// says so once. Wine keeps no lists of its own; a list that denies this
+// account comes back from it as such an entry, through the folder's mode.
+TEST_F(DatabaseAccessTest, ADataFolderWhoseListShutsSomeoneOutIsSaidOnceAtTheStart) {
+  e2e::FileLock lock;
+  lock.title = "vk folder rights window";
+  ASSERT_NO_FATAL_FAILURE(writeDatabase({lock}));
+  const std::string folder = databasePath_.substr(0, databasePath_.rfind('\\'));
+  const std::string user = currentUserSid();
+  ASSERT_FALSE(user.empty());
+  struct Restore {
+    std::string folder;
+    ~Restore() {
+      // The list the installer gives the folder; no later test may meet a denying one.
+      EXPECT_TRUE(setFolderList(folder, "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)"));
+      EXPECT_FALSE(listDeniesSomeone(folder)) << "the folder still shuts someone out";
+    }
+  } restore{folder};
+  ASSERT_TRUE(setFolderList(folder, "D:(D;OICI;FA;;;" + user + ")(A;OICI;FA;;;WD)"));
+  ASSERT_TRUE(listDeniesSomeone(folder)) << "the folder's list as read back denies nobody";
+
+  manager_ = e2e::spawn(e2e::siblingPath("vkmanager.exe"), {});
+  ASSERT_TRUE(manager_.started());
+  const std::string text =
+      "The folder " + folder +
+      ", where Vantakey keeps the locks of every user, is not protected as it should be:\n"
+      "\n- its access list shuts someone out\n"
+      "\nWhoever controls this folder can shut the other users out of their locks. Run the Vantakey setup again "
+      "as an administrator to put it right.";
+  HWND box = e2e::waitForShown(manager_.id(), e2e::kDialogClass, "Vantakey", "its access list shuts someone out");
+  ASSERT_NE(box, nullptr) << "no word of the folder's list; windows: " << e2e::describeWindowsOf(manager_.id());
+  e2e::screenshot(box, "data_folder_warning");
+  EXPECT_NE(e2e::staticTexts(box).find(text), std::string::npos) << e2e::staticTexts(box);
+  // Said with protection already running.
+  EXPECT_EQ(e2e::trayWindowCount(), 1);
+  EXPECT_TRUE(e2e::waitUntil([&] { return table_.cbtHook() != 0; }, e2e::kSettleMs)) << "no hooks while it is said";
+
+  e2e::pressButton(box, IDOK);
+  ASSERT_TRUE(e2e::gone(box));
+  // Once: the manager goes on to its message loop and says nothing more.
+  ASSERT_NE(e2e::waitForWindow(manager_.id(), e2e::kFrameClass, e2e::kManagerCaption, e2e::kSettleMs), nullptr);
+  EXPECT_EQ(e2e::waitForShown(manager_.id(), e2e::kDialogClass, nullptr, nullptr, 3000), nullptr)
+      << "a second message";
+}
 
 TEST_F(DatabaseAccessTest, AFileHeldOpenByAnotherProcessIsNeitherSetUpAnewNorOverwritten) {
   e2e::FileLock lock;

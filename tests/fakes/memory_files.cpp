@@ -29,6 +29,13 @@ bool MemoryFiles::pathExists(const char* path) {
          path == programDataDir || path == localAppDataDir;
 }
 
+bool MemoryFiles::readFolderSecurity(const char* path, FolderSecurity& security) {
+  const auto found = folderSecurity.find(path);
+  if (found == folderSecurity.end()) return false;
+  security = found->second;
+  return true;
+}
+
 bool MemoryFiles::makeSharedFolder(const char* path) {
   log.push_back(std::string("make folder ") + path);
   if (makeFolderFails) return false;

@@ -26,6 +26,8 @@ class MemoryFiles : public DatabaseFiles {
   std::uint32_t knownFolder(KnownFolder folder, char* buffer, std::uint32_t size) override;
   bool pathExists(const char* path) override;
   bool makeSharedFolder(const char* path) override;
+  // What folderSecurity holds for the path; false when it holds nothing.
+  bool readFolderSecurity(const char* path, FolderSecurity& security) override;
   FileRead readFile(const char* path, Bytes& contents) override;
   bool replaceFile(const char* path, const unsigned char* data, std::size_t size) override;
   bool deleteFile(const char* path) override;
@@ -46,6 +48,8 @@ class MemoryFiles : public DatabaseFiles {
   // in a folder that exists.
   std::set<std::string> folders;
   bool makeFolderFails = false;
+  // Owners and lists of folders, by path.
+  std::map<std::string, FolderSecurity> folderSecurity;
   // Paths that exist but cannot be opened for reading (no access, locked).
   std::set<std::string> unreadable;
 

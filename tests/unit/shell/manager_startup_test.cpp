@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/access_lists.h"
 #include "manager/shell/tray_window.h"
 #include "manager/store/database_file.h"
 #include "tests/unit/shell/shell_test_support.h"
@@ -169,6 +170,55 @@ INSTANTIATE_TEST_SUITE_P(Paths, FirstRunPathTest, ::testing::ValuesIn(kFirstRunC
 
 // A "vk2.dat" that is there but cannot be read still holds the user's
 // password and locks: no first-run wizard, no save over it, a message, exit.
+TEST_F(ManagerStartupTest, ADataFolderSomeoneCouldTakeIsSaidOnceWithProtectionAlreadyRunning) {
+  unsigned char list[kAccessListCapacity];
+  const std::size_t listSize = buildDataFolderDacl(list, sizeof list);
+  ASSERT_NE(0u, listSize);
+  // S-1-5-21-1-2-3-1001, a standard user; S-1-5-32-544, Administrators.
+  const std::vector<unsigned char> user = {1, 5, 0, 0, 0, 0, 0, 5, 21, 0, 0, 0, 1, 0, 0, 0,
+                                           2, 0, 0, 0, 3, 0, 0, 0, 0xE9, 3, 0, 0};
+  const std::vector<unsigned char> admins = {1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 0x20, 2, 0, 0};
+  const struct {
+    const char* what;
+    bool readable;
+    std::vector<unsigned char> owner;
+    std::string ownerName;
+    std::size_t boxes;
+  } cases[] = {{"owned by a standard user", true, user, "PC\\eve", 1},
+               {"owned by a user the system cannot name", true, user, "", 1},
+               {"owned by Administrators", true, admins, "BUILTIN\\Administrators", 0},
+               {"rights that cannot be read", false, user, "PC\\eve", 0}};
+  for (const auto& c : cases) {
+    FakeManagerWorld w;
+    w.files.files[w.files.dataPathOf("vk2.dat")] = databaseWith(digestOf("system"));
+    if (c.readable) {
+      FolderSecurity& folder = w.files.folderSecurity[w.files.dataFolder()];
+      folder.owner = c.owner;
+      folder.ownerName = c.ownerName;
+      folder.hasList = true;
+      folder.list.assign(list, list + listSize);
+    }
+    std::size_t boxesWhenLoopRuns = 99;
+    w.system.whileRunning = [&] {
+      boxesWhenLoopRuns = w.boxes.shown.size();
+      return 0;
+    };
+    EXPECT_EQ(0, runManager(w.ports)) << c.what;
+    ASSERT_EQ(c.boxes, w.boxes.shown.size()) << c.what;
+    EXPECT_EQ(c.boxes, boxesWhenLoopRuns) << c.what << ": once, at the start";
+    if (c.boxes == 0) continue;
+    EXPECT_EQ("Vantakey", w.boxes.shown[0].caption);
+    EXPECT_EQ(kBoxOk | kBoxIconWarning | kBoxToFront, w.boxes.shown[0].style);
+    const std::string& text = w.boxes.shown[0].text;
+    EXPECT_NE(std::string::npos, text.find("The folder " + w.files.dataFolder() + ", ")) << text;
+    const std::string owner = c.ownerName.empty() ? "S-1-5-21-1-2-3-1001" : c.ownerName;
+    EXPECT_NE(std::string::npos, text.find("it belongs to " + owner + ",")) << text;
+    // The start went on as usual: the icon was up and the hosts watched.
+    EXPECT_TRUE(w.log.contains("NIM_ADD")) << c.what;
+    EXPECT_EQ(1, w.hookHost.watchStarts) << c.what;
+  }
+}
+
 TEST_F(ManagerStartupTest, AnUnreadableDatabaseIsReportedAndNeitherReplacedNorSetUpAnew) {
   const struct {
     const char* name;

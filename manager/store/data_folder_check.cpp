@@ -1,0 +1,33 @@
+#include "manager/store/data_folder_check.h"
+
+#include <string>
+
+#include "common/folder_rights.h"
+#include "manager/store/database_location.h"
+#include "platform/dialog_view.h"
+
+namespace vk {
+
+unsigned warnAboutDataFolder(DatabaseFiles& files, MessageBoxes& boxes) {
+  const std::string folder = databaseFolder(files);
+  if (folder.empty()) return 0;
+  FolderSecurity security;
+  // Unreadable rights are no finding: the load and the saves say what they
+  // meet, and a box about a folder this user may not even look at helps no one.
+  if (!files.readFolderSecurity(folder.c_str(), security)) return 0;
+  FolderSecurityView view;
+  view.owner = {security.owner.data(), security.owner.size()};
+  view.hasList = security.hasList;
+  view.list = security.list.data();
+  view.listSize = security.list.size();
+  const SidBytes self{security.administratorAccount.data(), security.administratorAccount.size()};
+  const unsigned findings = assessDataFolder(view, self) & kFolderTakeoverFindings;
+  if (findings == 0) return 0;
+  const std::string owner =
+      security.ownerName.empty() ? sidText(view.owner) : security.ownerName;
+  const std::string text = dataFolderWarningText(findings, folder, owner);
+  boxes.show(text.c_str(), kDataFolderWarningCaption, kBoxOk | kBoxIconWarning | kBoxToFront);
+  return findings;
+}
+
+}  // namespace vk
