@@ -154,6 +154,10 @@ rm -rf "$ALT"
 "$WINE" reg delete "$UNINSTALL_KEY" /f >/dev/null 2>&1
 
 say "installing silently"
+# The first installation above made the folder, and its manager saved there:
+# this one is to make it anew. (An existing folder is checked and put right
+# by the upgrade below.)
+rm -rf "$DATA"
 timeout "$DEADLINE" "$WINE" "$SETUP" /S
 rc=$?
 check "setup.exe /S exited with 0 (got $rc)" [ "$rc" = 0 ]
@@ -184,7 +188,9 @@ if [ -f "$INSTDIR/vkmanager.exe" ]; then
   if wait_for 60 manager_running; then
     # A folder a user shut others out of: Wine reports an entry that denies
     # its owner for a folder whose owner bits are below the others' (it keeps
-    # no lists of its own). The installer must set owner and list again.
+    # no lists of its own). The installer must set owner and list again;
+    # Wine gives a folder that list as full rights for its owner and no
+    # write for others.
     chmod 077 "$DATA"
     timeout "$DEADLINE" "$WINE" "$SETUP" /S
     rc=$?
@@ -194,7 +200,7 @@ if [ -f "$INSTDIR/vkmanager.exe" ]; then
     check "setup.exe /S over a running manager exited with 0 (got $rc)" [ "$rc" = 0 ]
     check "files are in C:\\Program Files\\Vantakey after the upgrade" all_in "$INSTDIR"
     check "the upgrade put the database folder's owner and list right (mode $(stat -c %a "$DATA"))" \
-      eval '[ "$(( 0$(stat -c %a "$DATA") & 0700 ))" = "$(( 0700 ))" ]'
+      eval '[ "$(( 0$(stat -c %a "$DATA") & 0702 ))" = "$(( 0700 ))" ]'
   else
     bad "the installed manager did not start"
   fi
