@@ -153,22 +153,47 @@ bool Win32DatabaseFiles::readFolderSecurity(const char* path, FolderSecurity& se
   return true;
 }
 
+namespace {
+
+// Turns on a privilege the token holds but has off (an elevated
+// administrator's SeTakeOwnershipPrivilege and SeRestorePrivilege are).
+void enablePrivilege(const char* name) {
+  HANDLE raw = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) return;
+  UniqueHandle token(raw);
+  TOKEN_PRIVILEGES privileges = {};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  if (::LookupPrivilegeValueA(nullptr, name, &privileges.Privileges[0].Luid)) {
+    ::AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr);
+  }
+}
+
+}  // namespace
+
 DWORD putDataFolderRight(const char* path) {
   DataFolderSecurity rights;
   PACL dacl = rights.list();
   if (dacl == nullptr) return ERROR_INVALID_ACL;
-  // The owner is the Administrators group, which an elevated token may name.
+  // A folder a user made may deny administrators everything, WRITE_DAC
+  // included; taking ownership is what an administrator may always do, and
+  // the new owner may then write the list.
+  enablePrivilege("SeTakeOwnershipPrivilege");
+  enablePrivilege("SeRestorePrivilege");
   const SidBytes administrators = administratorsSid();
   unsigned char owner[kMaxSidBytes];
   std::memcpy(owner, administrators.data, administrators.size);
+  std::vector<char> mutablePath(path, path + std::strlen(path) + 1);
+  const DWORD owned = ::SetNamedSecurityInfoA(mutablePath.data(), SE_FILE_OBJECT,
+                                              OWNER_SECURITY_INFORMATION, owner, nullptr,
+                                              nullptr, nullptr);
+  if (owned != ERROR_SUCCESS) return owned;
   // A protected list: nothing inherited from ProgramData (its CREATOR OWNER
   // entry would give each file's maker full control of that file). The
   // system passes the new list on to the files already in the folder.
-  std::vector<char> mutablePath(path, path + std::strlen(path) + 1);
   return ::SetNamedSecurityInfoA(mutablePath.data(), SE_FILE_OBJECT,
-                                 OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
-                                     PROTECTED_DACL_SECURITY_INFORMATION,
-                                 owner, nullptr, dacl, nullptr);
+                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                 nullptr, nullptr, dacl, nullptr);
 }
 
 FileRead Win32DatabaseFiles::readFile(const char* path, std::vector<unsigned char>& contents) {
