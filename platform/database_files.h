@@ -39,7 +39,6 @@ inline std::string temporaryPathBeside(const std::string& path, std::uint32_t pr
 // binary layouts (common/folder_rights.h decides what they mean).
 struct FolderSecurity {
   std::vector<unsigned char> owner;  // the owner's SID; empty when none is set
-  std::string ownerName;             // "DOMAIN\name", when the system can name it
   bool hasList = false;              // false: a null DACL, which grants everybody everything
   std::vector<unsigned char> list;   // the DACL
   // The account of the process that read it, when it is an administrator
@@ -68,6 +67,10 @@ class DatabaseFiles {
   // Reads a folder's owner and list. False when they could not be read (no
   // such folder, no right to read them).
   virtual bool readFolderSecurity(const char* path, FolderSecurity& security) = 0;
+  // An account as its user knows it, "DOMAIN\name"; empty when the system
+  // cannot name it. Asked only when something is to be said about it: the
+  // domain of a domain account may take its time to answer.
+  virtual std::string accountName(const std::vector<unsigned char>& sid) = 0;
 
   // Replaces contents with the file's bytes (at most kMaxDatabaseFileBytes).
   // Anything but Read leaves contents empty: a read that fails part-way

@@ -23,8 +23,9 @@ unsigned warnAboutDataFolder(DatabaseFiles& files, MessageBoxes& boxes) {
   const SidBytes self{security.administratorAccount.data(), security.administratorAccount.size()};
   const unsigned findings = assessDataFolder(view, self) & kFolderTakeoverFindings;
   if (findings == 0) return 0;
-  const std::string owner =
-      security.ownerName.empty() ? sidText(view.owner) : security.ownerName;
+  std::string owner;
+  if (findings & kFolderOwnerNotTrusted) owner = files.accountName(security.owner);
+  if (owner.empty()) owner = sidText(view.owner);
   const std::string text = dataFolderWarningText(findings, folder, owner);
   boxes.show(text.c_str(), kDataFolderWarningCaption, kBoxOk | kBoxIconWarning | kBoxToFront);
   return findings;

@@ -91,9 +91,12 @@ std::vector<unsigned char> sidBytes(PSID sid) {
   return std::vector<unsigned char>(bytes, bytes + ::GetLengthSid(sid));
 }
 
-// "DOMAIN\name" of an account; empty when the system cannot name it (an
-// account deleted since, a domain that does not answer).
-std::string accountName(PSID sid) {
+}  // namespace
+
+std::string Win32DatabaseFiles::accountName(const std::vector<unsigned char>& account) {
+  if (!validSid({account.data(), account.size()})) return {};
+  std::vector<unsigned char> copy(account);
+  PSID sid = copy.data();
   char name[256];
   char domain[256];
   DWORD nameSize = sizeof name;
@@ -103,7 +106,6 @@ std::string accountName(PSID sid) {
   return domain[0] != '\0' ? std::string(domain) + "\\" + name : std::string(name);
 }
 
-}  // namespace
 
 std::vector<unsigned char> administratorAccount() {
   HANDLE raw = nullptr;
@@ -142,7 +144,6 @@ bool Win32DatabaseFiles::readFolderSecurity(const char* path, FolderSecurity& se
       nullptr, &dacl, nullptr, &descriptor);
   if (error != ERROR_SUCCESS) return false;
   security.owner = sidBytes(owner);
-  if (owner != nullptr && !security.owner.empty()) security.ownerName = accountName(owner);
   security.hasList = dacl != nullptr;
   if (dacl != nullptr) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(dacl);

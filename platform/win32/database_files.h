@@ -20,8 +20,11 @@ class Win32DatabaseFiles final : public DatabaseFiles {
   // CreateDirectoryA with a protected DACL: SYSTEM and Administrators full,
   // Users modify, inherited by the files (see common/access_lists.h).
   bool makeSharedFolder(const char* path) override;
-  // GetNamedSecurityInfoA; the owner's name from LookupAccountSidA.
+  // GetNamedSecurityInfoA.
   bool readFolderSecurity(const char* path, FolderSecurity& security) override;
+  // LookupAccountSidA: an account deleted since, or a domain that does not
+  // answer, gives an empty name.
+  std::string accountName(const std::vector<unsigned char>& sid) override;
   FileRead readFile(const char* path, std::vector<unsigned char>& contents) override;
   // Writes "<path>.<pid>.tmp" beside the file with checked writes, flushes it to the
   // disk, checks the close, then moves it over path in one step

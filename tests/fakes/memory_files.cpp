@@ -36,6 +36,12 @@ bool MemoryFiles::readFolderSecurity(const char* path, FolderSecurity& security)
   return true;
 }
 
+std::string MemoryFiles::accountName(const std::vector<unsigned char>& sid) {
+  ++accountNameCalls;
+  const auto found = accountNames.find(sid);
+  return found == accountNames.end() ? std::string() : found->second;
+}
+
 bool MemoryFiles::makeSharedFolder(const char* path) {
   log.push_back(std::string("make folder ") + path);
   if (makeFolderFails) return false;

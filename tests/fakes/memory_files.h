@@ -28,6 +28,8 @@ class MemoryFiles : public DatabaseFiles {
   bool makeSharedFolder(const char* path) override;
   // What folderSecurity holds for the path; false when it holds nothing.
   bool readFolderSecurity(const char* path, FolderSecurity& security) override;
+  // What accountNames holds for the SID; empty otherwise. Counted.
+  std::string accountName(const std::vector<unsigned char>& sid) override;
   FileRead readFile(const char* path, Bytes& contents) override;
   bool replaceFile(const char* path, const unsigned char* data, std::size_t size) override;
   bool deleteFile(const char* path) override;
@@ -50,6 +52,8 @@ class MemoryFiles : public DatabaseFiles {
   bool makeFolderFails = false;
   // Owners and lists of folders, by path.
   std::map<std::string, FolderSecurity> folderSecurity;
+  std::map<std::vector<unsigned char>, std::string> accountNames;
+  int accountNameCalls = 0;
   // Paths that exist but cannot be opened for reading (no access, locked).
   std::set<std::string> unreadable;
 

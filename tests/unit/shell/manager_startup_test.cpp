@@ -194,7 +194,7 @@ TEST_F(ManagerStartupTest, ADataFolderSomeoneCouldTakeIsSaidOnceWithProtectionAl
     if (c.readable) {
       FolderSecurity& folder = w.files.folderSecurity[w.files.dataFolder()];
       folder.owner = c.owner;
-      folder.ownerName = c.ownerName;
+      if (!c.ownerName.empty()) w.files.accountNames[c.owner] = c.ownerName;
       folder.hasList = true;
       folder.list.assign(list, list + listSize);
     }
@@ -206,6 +206,8 @@ TEST_F(ManagerStartupTest, ADataFolderSomeoneCouldTakeIsSaidOnceWithProtectionAl
     EXPECT_EQ(0, runManager(w.ports)) << c.what;
     ASSERT_EQ(c.boxes, w.boxes.shown.size()) << c.what;
     EXPECT_EQ(c.boxes, boxesWhenLoopRuns) << c.what << ": once, at the start";
+    // Naming an account may wait on its domain: only for an owner to be named.
+    EXPECT_EQ(c.boxes, static_cast<std::size_t>(w.files.accountNameCalls)) << c.what;
     if (c.boxes == 0) continue;
     EXPECT_EQ("Vantakey", w.boxes.shown[0].caption);
     EXPECT_EQ(kBoxOk | kBoxIconWarning | kBoxToFront, w.boxes.shown[0].style);
