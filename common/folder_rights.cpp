@@ -163,6 +163,16 @@ unsigned assessDataFolder(const FolderSecurityView& folder, SidBytes trustedAcco
   return findings;
 }
 
+unsigned assessDataFolder(const FolderSecurity& folder) {
+  FolderSecurityView view;
+  view.owner = {folder.owner.data(), folder.owner.size()};
+  view.hasList = folder.hasList;
+  view.list = folder.list.data();
+  view.listSize = folder.list.size();
+  return assessDataFolder(
+      view, {folder.administratorAccount.data(), folder.administratorAccount.size()});
+}
+
 std::string sidText(SidBytes sid) {
   if (!validSid(sid)) return "(none)";
   std::uint64_t authority = 0;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/access_lists.h"
 
@@ -66,6 +67,20 @@ SidBytes trustedInstallerSid();
 // list only that administrator may change, is as safe as one owned by the
 // Administrators group, since the same person may take any folder anyway.
 unsigned assessDataFolder(const FolderSecurityView& folder, SidBytes trustedAccount);
+
+// A folder's owner and list as read from the system (DatabaseFiles::
+// readFolderSecurity), with the account that read them.
+struct FolderSecurity {
+  std::vector<unsigned char> owner;  // the owner's SID; empty when none is set
+  bool hasList = false;              // false: a null DACL, which grants everybody everything
+  std::vector<unsigned char> list;   // the DACL
+  // The account of the process that read it, when it is an administrator
+  // (also one whose administrator rights wait for elevation); else empty.
+  std::vector<unsigned char> administratorAccount;
+};
+
+// assessDataFolder for what was read, trusting the administrator who read it.
+unsigned assessDataFolder(const FolderSecurity& folder);
 
 // A SID as text, "S-1-5-21-...": for a message that names an owner whose
 // account name is not known. "(none)" for an empty or malformed one.

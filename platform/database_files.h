@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/folder_rights.h"
+
 namespace vk {
 
 // A read stops here. The loader never uses more than about 8 MB of any file
@@ -34,17 +36,6 @@ enum class KnownFolder {
 inline std::string temporaryPathBeside(const std::string& path, std::uint32_t processId) {
   return path + "." + std::to_string(processId) + ".tmp";
 }
-
-// A folder's owner and access list as the system keeps them, in the system's
-// binary layouts (common/folder_rights.h decides what they mean).
-struct FolderSecurity {
-  std::vector<unsigned char> owner;  // the owner's SID; empty when none is set
-  bool hasList = false;              // false: a null DACL, which grants everybody everything
-  std::vector<unsigned char> list;   // the DACL
-  // The account of the process that read it, when it is an administrator
-  // (also one whose administrator rights wait for elevation); else empty.
-  std::vector<unsigned char> administratorAccount;
-};
 
 class DatabaseFiles {
  public:

@@ -15,17 +15,11 @@ unsigned warnAboutDataFolder(DatabaseFiles& files, MessageBoxes& boxes) {
   // Unreadable rights are no finding: the load and the saves say what they
   // meet, and a box about a folder this user may not even look at helps no one.
   if (!files.readFolderSecurity(folder.c_str(), security)) return 0;
-  FolderSecurityView view;
-  view.owner = {security.owner.data(), security.owner.size()};
-  view.hasList = security.hasList;
-  view.list = security.list.data();
-  view.listSize = security.list.size();
-  const SidBytes self{security.administratorAccount.data(), security.administratorAccount.size()};
-  const unsigned findings = assessDataFolder(view, self) & kFolderTakeoverFindings;
+  const unsigned findings = assessDataFolder(security) & kFolderTakeoverFindings;
   if (findings == 0) return 0;
   std::string owner;
   if (findings & kFolderOwnerNotTrusted) owner = files.accountName(security.owner);
-  if (owner.empty()) owner = sidText(view.owner);
+  if (owner.empty()) owner = sidText({security.owner.data(), security.owner.size()});
   const std::string text = dataFolderWarningText(findings, folder, owner);
   boxes.show(text.c_str(), kDataFolderWarningCaption, kBoxOk | kBoxIconWarning | kBoxToFront);
   return findings;

@@ -91,22 +91,8 @@ std::vector<unsigned char> sidBytes(PSID sid) {
   return std::vector<unsigned char>(bytes, bytes + ::GetLengthSid(sid));
 }
 
-}  // namespace
-
-std::string Win32DatabaseFiles::accountName(const std::vector<unsigned char>& account) {
-  if (!validSid({account.data(), account.size()})) return {};
-  std::vector<unsigned char> copy(account);
-  PSID sid = copy.data();
-  char name[256];
-  char domain[256];
-  DWORD nameSize = sizeof name;
-  DWORD domainSize = sizeof domain;
-  SID_NAME_USE use;
-  if (!::LookupAccountSidA(nullptr, sid, name, &nameSize, domain, &domainSize, &use)) return {};
-  return domain[0] != '\0' ? std::string(domain) + "\\" + name : std::string(name);
-}
-
-
+// This process's user, when its token holds the Administrators group
+// (enabled, or for deny only before elevation); else empty.
 std::vector<unsigned char> administratorAccount() {
   HANDLE raw = nullptr;
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
@@ -122,8 +108,10 @@ std::vector<unsigned char> administratorAccount() {
   const SidBytes administrators = administratorsSid();
   bool isAdministrator = false;
   for (DWORD i = 0; i < groups->GroupCount && !isAdministrator; ++i) {
-    const std::vector<unsigned char> group = sidBytes(groups->Groups[i].Sid);
-    isAdministrator = sameSid({group.data(), group.size()}, administrators);
+    PSID group = groups->Groups[i].Sid;
+    isAdministrator = ::IsValidSid(group) &&
+                      sameSid({static_cast<const unsigned char*>(group), ::GetLengthSid(group)},
+                              administrators);
   }
   if (!isAdministrator) return {};
   size = 0;
@@ -132,6 +120,21 @@ std::vector<unsigned char> administratorAccount() {
   std::vector<unsigned char> userBuffer(size);
   if (!::GetTokenInformation(token.get(), TokenUser, userBuffer.data(), size, &size)) return {};
   return sidBytes(reinterpret_cast<const TOKEN_USER*>(userBuffer.data())->User.Sid);
+}
+
+}  // namespace
+
+std::string Win32DatabaseFiles::accountName(const std::vector<unsigned char>& account) {
+  if (!validSid({account.data(), account.size()})) return {};
+  std::vector<unsigned char> copy(account);
+  PSID sid = copy.data();
+  char name[256];
+  char domain[256];
+  DWORD nameSize = sizeof name;
+  DWORD domainSize = sizeof domain;
+  SID_NAME_USE use;
+  if (!::LookupAccountSidA(nullptr, sid, name, &nameSize, domain, &domainSize, &use)) return {};
+  return domain[0] != '\0' ? std::string(domain) + "\\" + name : std::string(name);
 }
 
 bool Win32DatabaseFiles::readFolderSecurity(const char* path, FolderSecurity& security) {

@@ -35,10 +35,6 @@ class Win32DatabaseFiles final : public DatabaseFiles {
   void pauseBeforeRetry(std::uint32_t milliseconds) override;
 };
 
-// This process's user, when its token holds the Administrators group
-// (enabled, or for deny only before elevation); else empty.
-std::vector<unsigned char> administratorAccount();
-
 // Puts the database folder right, as the installer does: owner the
 // Administrators group, the protected list of makeSharedFolder, passed on to
 // the files in it. Needs an elevated administrator. ERROR_SUCCESS or the

@@ -539,7 +539,7 @@ int remove() {
 
 // ---- folder ----
 
-int putDataFolderRight() {
+int checkDataFolder() {
   vk::win32::Win32DatabaseFiles files;
   char programData[MAX_PATH];
   const std::uint32_t length =
@@ -550,14 +550,7 @@ int putDataFolderRight() {
   if (!files.readFolderSecurity(folder.c_str(), security)) {
     return GuardFolderUnreadable;
   }
-  vk::FolderSecurityView view;
-  view.owner = {security.owner.data(), security.owner.size()};
-  view.hasList = security.hasList;
-  view.list = security.list.data();
-  view.listSize = security.list.size();
-  const vk::SidBytes self{security.administratorAccount.data(),
-                          security.administratorAccount.size()};
-  if ((vk::assessDataFolder(view, self) & vk::kFolderRepairFindings) == 0) return GuardOk;
+  if ((vk::assessDataFolder(security) & vk::kFolderRepairFindings) == 0) return GuardOk;
   return vk::win32::putDataFolderRight(folder.c_str()) == ERROR_SUCCESS ? GuardFolderPutRight
                                                                          : GuardFolderNotPutRight;
 }
@@ -575,7 +568,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   const std::string command = trimmed(commandLine);
   if (command == "install") return install();
   if (command == "remove") return remove();
-  if (command == "folder") return putDataFolderRight();
+  if (command == "folder") return checkDataFolder();
   if (!command.empty()) return GuardUsage;
   ::InitializeCriticalSection(&gChangesLock);
   char name[64];

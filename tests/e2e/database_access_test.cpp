@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/folder_rights.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/object_security.h"
 #include "product.h"
 
 namespace vk {
@@ -65,21 +67,14 @@ bool setFolderList(const std::string& folder, const std::string& sddl) {
   return error == ERROR_SUCCESS;
 }
 
+// "S-1-..." of this process's user.
 std::string currentUserSid() {
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-  unsigned char buffer[256];
-  DWORD size = 0;
-  std::string text;
-  if (::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) {
-    char* sid = nullptr;
-    if (::ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &sid)) {
-      text = sid;
-      ::LocalFree(sid);
-    }
-  }
-  ::CloseHandle(token);
-  return text;
+  unsigned char user[kMaxSidBytes];
+  unsigned char logon[kMaxSidBytes];
+  SidBytes userSid;
+  SidBytes logonSid;
+  if (!win32::processTokenSids(user, userSid, logon, logonSid)) return {};
+  return sidText(userSid);
 }
 
 // A database folder whose list shuts someone out, as a user who made it

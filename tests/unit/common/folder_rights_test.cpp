@@ -6,21 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/common/sid_test_support.h"
+
 namespace vk {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-// SIDs and lists are built here from their text parts, independently of the
-// product's own constants.
-Bytes sid(std::uint64_t authority, std::vector<std::uint32_t> subs) {
-  Bytes b = {1, static_cast<unsigned char>(subs.size())};
-  for (int i = 5; i >= 0; --i) b.push_back(static_cast<unsigned char>(authority >> (8 * i)));
-  for (std::uint32_t s : subs)
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(s >> (8 * i)));
-  return b;
-}
-SidBytes view(const Bytes& b) { return {b.data(), b.size()}; }
+// Lists are built here from their parts, independently of the product's own.
+using sidtest::Bytes;
+using sidtest::sid;
+using sidtest::view;
 
 const Bytes kSystem = sid(5, {18});
 const Bytes kAdmins = sid(5, {32, 544});
